@@ -1,0 +1,38 @@
+#pragma once
+// The running state of a movie: one display list per timeline, objects ordered by depth.
+// The timeline code builds and changes it; the renderer only reads it.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "movie/model.h"
+
+namespace movie {
+
+struct DisplayObject;
+
+struct TimelineState {
+    const Timeline* timeline = nullptr;
+    uint32_t currentFrame = 0;  // index from 0
+    bool playing = true;
+    std::map<uint16_t, DisplayObject> objects;  // depth -> object, drawn in ascending depth
+};
+
+struct DisplayObject {
+    uint16_t depth = 0;
+    uint16_t characterId = 0;
+    const Character* character = nullptr;  // owned by the Movie
+    Matrix matrix;
+    ColorTransform colorTransform;
+    uint16_t ratio = 0;
+    std::string name;
+    uint16_t clipDepth = 0;  // non-zero: this object masks depths (depth, clipDepth]
+    uint8_t blendMode = 0;
+    bool visible = true;
+    std::unique_ptr<TimelineState> sprite;  // set when the character is a sprite
+};
+
+}  // namespace movie

@@ -1,0 +1,185 @@
+#pragma once
+// The parsed, immutable form of a movie: header, character dictionary and timelines.
+// Coordinates are in twips (1/20 pixel) unless a name says otherwise.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace movie {
+
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+struct Rect {
+    int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    int32_t Width() const { return xMax - xMin; }
+    int32_t Height() const { return yMax - yMin; }
+    bool operator==(const Rect&) const = default;
+};
+
+// x' = a*x + c*y + tx ; y' = b*x + d*y + ty  (the format's ScaleX, RotateSkew0, RotateSkew1,
+// ScaleY, TranslateX, TranslateY in that order).
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    bool operator==(const Matrix&) const = default;
+};
+
+// Channel' = Channel * mul + add, channels 0..255, order r, g, b, a.
+struct ColorTransform {
+    double mul[4] = {1, 1, 1, 1};
+    double add[4] = {0, 0, 0, 0};
+};
+
+enum class SpreadMode : uint8_t { Pad = 0, Reflect = 1, Repeat = 2 };
+enum class InterpolationMode : uint8_t { Normal = 0, Linear = 1 };
+
+struct GradientStop {
+    uint8_t ratio = 0;
+    Rgba color;
+};
+
+struct Gradient {
+    SpreadMode spread = SpreadMode::Pad;
+    InterpolationMode interpolation = InterpolationMode::Normal;
+    std::vector<GradientStop> stops;
+    double focalPoint = 0;  // -1..1, focal radial gradients only
+};
+
+enum class FillKind : uint8_t {
+    Solid,
+    LinearGradient,
+    RadialGradient,
+    FocalRadialGradient,
+    RepeatingBitmap,
+    ClippedBitmap,
+    NonSmoothedRepeatingBitmap,
+    NonSmoothedClippedBitmap,
+};
+
+struct FillStyle {
+    FillKind kind = FillKind::Solid;
+    Rgba color;          // solid fills
+    Matrix matrix;       // gradient and bitmap fills
+    Gradient gradient;   // gradient fills
+    uint16_t bitmapId = 0;
+};
+
+enum class CapStyle : uint8_t { Round = 0, None = 1, Square = 2 };
+enum class JoinStyle : uint8_t { Round = 0, Bevel = 1, Miter = 2 };
+
+struct LineStyle {
+    uint16_t width = 0;  // twips
+    Rgba color;
+    CapStyle startCap = CapStyle::Round;
+    CapStyle endCap = CapStyle::Round;
+    JoinStyle join = JoinStyle::Round;
+    double miterLimit = 3;  // 8.8 fixed in the file
+    bool noHScale = false;
+    bool noVScale = false;
+    bool pixelHinting = false;
+    bool noClose = false;
+    std::optional<FillStyle> fill;  // line style 2 with a fill instead of a colour
+};
+
+// One edge of a shape, in the shape's own twips. Style indexes are positions in Shape::fills and
+// Shape::lines counted from 1 (0 = none); the parser has already mapped each style group's local
+// indexes to these shape-wide ones.
+struct Edge {
+    int32_t x0 = 0, y0 = 0;  // start
+    int32_t cx = 0, cy = 0;  // control point (curves only)
+    int32_t x1 = 0, y1 = 0;  // end
+    bool curved = false;
+    uint32_t fill0 = 0;
+    uint32_t fill1 = 0;
+    uint32_t line = 0;
+};
+
+struct Shape {
+    uint16_t id = 0;
+    Rect bounds;
+    Rect edgeBounds;  // DefineShape4 only; equals bounds otherwise
+    bool usesNonZeroWinding = false;  // DefineShape4 UsesFillWindingRule
+    std::vector<FillStyle> fills;
+    std::vector<LineStyle> lines;
+    std::vector<Edge> edges;  // in file order
+};
+
+// Simple timeline actions; anything else in a DoAction is skipped.
+struct Action {
+    enum class Op : uint8_t { Stop, Play, GotoFrame, GotoLabel, NextFrame, PrevFrame };
+    Op op = Op::Stop;
+    uint32_t frame = 0;  // GotoFrame: frame index from 0
+    std::string label;   // GotoLabel
+    bool play = false;   // GotoFrame2-style "and play" (false for plain GotoFrame)
+};
+
+struct PlaceObject {
+    uint16_t depth = 0;
+    bool move = false;                     // modifies the object already at this depth
+    std::optional<uint16_t> characterId;   // places (or replaces) a character
+    std::optional<Matrix> matrix;
+    std::optional<ColorTransform> colorTransform;
+    std::optional<uint16_t> ratio;
+    std::optional<std::string> name;
+    std::optional<uint16_t> clipDepth;
+    // PlaceObject3 fields, parsed for later use.
+    std::optional<uint8_t> blendMode;
+    std::optional<std::vector<uint8_t>> filterData;  // raw filter list bytes
+    std::optional<bool> cacheAsBitmap;
+    std::optional<bool> visible;
+    std::optional<Rgba> backgroundColor;
+    std::optional<std::string> className;
+};
+
+struct RemoveObject {
+    uint16_t depth = 0;
+    std::optional<uint16_t> characterId;  // RemoveObject (version 1) names it
+};
+
+using DisplayTag = std::variant<PlaceObject, RemoveObject>;
+
+struct Frame {
+    std::vector<DisplayTag> displayTags;  // in file order
+    std::vector<Action> actions;          // from DoAction tags of this frame, in order
+    std::optional<std::string> label;
+};
+
+struct Timeline {
+    std::vector<Frame> frames;  // one per ShowFrame (a trailing frame without ShowFrame counts too)
+    std::map<std::string, uint32_t> labels;  // label -> frame index
+    std::optional<uint32_t> FrameOfLabel(const std::string& label) const;
+};
+
+struct Sprite {
+    uint16_t id = 0;
+    uint16_t headerFrameCount = 0;
+    Timeline timeline;
+};
+
+using Character = std::variant<Shape, Sprite>;
+
+enum class Compression : uint8_t { None, Zlib, Lzma };
+
+struct Movie {
+    uint8_t version = 0;
+    Compression compression = Compression::None;
+    uint32_t fileLength = 0;  // from the header
+    Rect stage;               // twips; may not start at 0,0
+    double frameRate = 0;     // frames per second
+    uint16_t headerFrameCount = 0;
+    std::optional<Rgba> background;
+    std::map<uint16_t, std::shared_ptr<const Character>> characters;
+    Timeline root;
+    std::map<uint16_t, uint32_t> tagCounts;  // tag code -> how many (all timelines)
+
+    const Character* Find(uint16_t id) const;
+};
+
+}  // namespace movie

@@ -1,0 +1,28 @@
+#pragma once
+// Split a file into numbered piece files plus an index file, and join them back.
+
+#include <cstdint>
+#include <string>
+
+#include "common/result.h"
+
+namespace splite {
+
+// The piece file name for `number`, formatted with the pattern "00#" (0 -> "000", 7 -> "007",
+// 123 -> "123", 1000 -> "1000"): path + "." + digits.
+std::wstring PieceName(const std::wstring& path, int64_t number);
+
+// The index file name: path + ".tpl".
+std::wstring IndexName(const std::wstring& path);
+
+// Cuts `path` into pieces of `pieceSize` bytes numbered from `firstNumber`, and writes the index.
+// On failure the reason is "File Is Too Small" or a description of what went wrong.
+varnex::Result SplitFile(const std::wstring& path, int32_t firstNumber, int32_t pieceSize);
+
+// Joins the pieces named by the index at `indexPath` into `outputPath` (or into the path stored
+// in the index when `useStoredPath` is non-zero). The target is replaced only when the whole
+// joined file has been written.
+varnex::Result JoinFile(const std::wstring& indexPath, int16_t useStoredPath,
+                        const std::wstring& outputPath);
+
+}  // namespace splite
