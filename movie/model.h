@@ -101,6 +101,14 @@ struct Edge {
     uint32_t line = 0;
 };
 
+// The styles of one style group (the initial styles, or one set of new styles): the format draws
+// a group's fills, then its lines, before the next group. Ends are exclusive positions counted
+// like Edge style indexes, so group k owns fills (previous fillEnd, fillEnd].
+struct StyleGroup {
+    uint32_t fillEnd = 0;
+    uint32_t lineEnd = 0;
+};
+
 struct Shape {
     uint16_t id = 0;
     Rect bounds;
@@ -109,6 +117,7 @@ struct Shape {
     std::vector<FillStyle> fills;
     std::vector<LineStyle> lines;
     std::vector<Edge> edges;  // in file order
+    std::vector<StyleGroup> groups;  // at least one; in file order
 };
 
 // Simple timeline actions; anything else in a DoAction is skipped.
