@@ -1,0 +1,699 @@
+#include "movie/swf_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace movie {
+
+namespace {
+
+int32_t ToFixed(double value, double scale) {
+    double v = std::round(value * scale);
+    v = std::clamp(v, double(std::numeric_limits<int32_t>::min()),
+                   double(std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(v);
+}
+
+// Edge deltas are stored in at most 17 bits (a 4-bit count plus 2).
+constexpr unsigned kMaxEdgeBits = 17;
+
+uint8_t FillTypeCode(FillKind kind) {
+    switch (kind) {
+        case FillKind::Solid:
+            return 0x00;
+        case FillKind::LinearGradient:
+            return 0x10;
+        case FillKind::RadialGradient:
+            return 0x12;
+        case FillKind::FocalRadialGradient:
+            return 0x13;
+        case FillKind::RepeatingBitmap:
+            return 0x40;
+        case FillKind::ClippedBitmap:
+            return 0x41;
+        case FillKind::NonSmoothedRepeatingBitmap:
+            return 0x42;
+        case FillKind::NonSmoothedClippedBitmap:
+            return 0x43;
+    }
+    return 0x00;
+}
+
+void WriteColor(BitWriter& w, Rgba c, int shapeVersion) {
+    if (shapeVersion >= 3)
+        w.WriteRgba(c);
+    else
+        w.WriteRgb(c);
+}
+
+void WriteFillStyle(BitWriter& w, const FillStyle& fill, int shapeVersion) {
+    w.U8(FillTypeCode(fill.kind));
+    switch (fill.kind) {
+        case FillKind::Solid:
+            WriteColor(w, fill.color, shapeVersion);
+            break;
+        case FillKind::LinearGradient:
+        case FillKind::RadialGradient:
+        case FillKind::FocalRadialGradient: {
+            w.WriteMatrix(fill.matrix);
+            const Gradient& g = fill.gradient;
+            size_t count = std::min<size_t>(g.stops.size(), 15);
+            w.UB(static_cast<uint32_t>(g.spread), 2);
+            w.UB(static_cast<uint32_t>(g.interpolation), 2);
+            w.UB(static_cast<uint32_t>(count), 4);
+            for (size_t i = 0; i < count; ++i) {
+                w.U8(g.stops[i].ratio);
+                WriteColor(w, g.stops[i].color, shapeVersion);
+            }
+            if (fill.kind == FillKind::FocalRadialGradient) w.Fixed8(g.focalPoint);
+            break;
+        }
+        default:
+            w.U16(fill.bitmapId);
+            w.WriteMatrix(fill.matrix);
+            break;
+    }
+}
+
+void WriteLineStyle(BitWriter& w, const LineStyle& line, int shapeVersion) {
+    w.U16(line.width);
+    if (shapeVersion < 4) {
+        WriteColor(w, line.color, shapeVersion);
+        return;
+    }
+    w.UB(static_cast<uint32_t>(line.startCap), 2);
+    w.UB(static_cast<uint32_t>(line.join), 2);
+    w.UB(line.fill ? 1 : 0, 1);
+    w.UB(line.noHScale, 1);
+    w.UB(line.noVScale, 1);
+    w.UB(line.pixelHinting, 1);
+    w.UB(0, 5);
+    w.UB(line.noClose, 1);
+    w.UB(static_cast<uint32_t>(line.endCap), 2);
+    if (line.join == JoinStyle::Miter) w.Fixed8(line.miterLimit);
+    if (line.fill)
+        WriteFillStyle(w, *line.fill, shapeVersion);
+    else
+        w.WriteRgba(line.color);
+}
+
+void WriteCount(BitWriter& w, size_t count, bool extendedAllowed) {
+    if (count >= 0xff && extendedAllowed) {
+        w.U8(0xff);
+        w.U16(static_cast<uint16_t>(std::min<size_t>(count, 0xffff)));
+    } else {
+        w.U8(static_cast<uint8_t>(std::min<size_t>(count, 0xfe)));
+    }
+}
+
+}  // namespace
+
+// ---- BitWriter ----
+
+void BitWriter::UB(uint32_t value, unsigned bits) {
+    for (unsigned i = bits; i > 0; --i) {
+        if (bitPos_ == 0) bytes_.push_back(0);
+        uint32_t bit = (value >> (i - 1)) & 1;
+        bytes_.back() |= static_cast<uint8_t>(bit << (7 - bitPos_));
+        bitPos_ = (bitPos_ + 1) % 8;
+    }
+}
+
+void BitWriter::SB(int32_t value, unsigned bits) {
+    UB(static_cast<uint32_t>(value), bits);
+}
+
+void BitWriter::FB(double value, unsigned bits) {
+    SB(ToFixed(value, 65536.0), bits);
+}
+
+void BitWriter::Align() {
+    bitPos_ = 0;
+}
+
+void BitWriter::U8(uint8_t v) {
+    Align();
+    bytes_.push_back(v);
+}
+
+void BitWriter::U16(uint16_t v) {
+    U8(static_cast<uint8_t>(v));
+    U8(static_cast<uint8_t>(v >> 8));
+}
+
+void BitWriter::U32(uint32_t v) {
+    U16(static_cast<uint16_t>(v));
+    U16(static_cast<uint16_t>(v >> 16));
+}
+
+void BitWriter::Fixed8(double v) {
+    S16(static_cast<int16_t>(std::clamp(ToFixed(v, 256.0), -32768, 32767)));
+}
+
+void BitWriter::Bytes(std::span<const uint8_t> bytes) {
+    Align();
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+void BitWriter::String(const std::string& s) {
+    Align();
+    bytes_.insert(bytes_.end(), s.begin(), s.end());
+    bytes_.push_back(0);
+}
+
+unsigned BitWriter::SignedBits(int64_t value) {
+    uint64_t magnitude = value < 0 ? ~static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    return UnsignedBits(magnitude) + 1;
+}
+
+unsigned BitWriter::UnsignedBits(uint64_t value) {
+    unsigned bits = 0;
+    while (value) {
+        ++bits;
+        value >>= 1;
+    }
+    return bits;
+}
+
+void BitWriter::WriteRect(const Rect& r) {
+    Align();
+    unsigned n =
+        std::max({SignedBits(r.xMin), SignedBits(r.xMax), SignedBits(r.yMin), SignedBits(r.yMax)});
+    n = std::min(n, 31u);
+    UB(n, 5);
+    SB(r.xMin, n);
+    SB(r.xMax, n);
+    SB(r.yMin, n);
+    SB(r.yMax, n);
+    Align();
+}
+
+void BitWriter::WriteMatrix(const Matrix& m) {
+    Align();
+    int32_t a = ToFixed(m.a, 65536.0), d = ToFixed(m.d, 65536.0);
+    int32_t b = ToFixed(m.b, 65536.0), c = ToFixed(m.c, 65536.0);
+    int32_t tx = ToFixed(m.tx, 1.0), ty = ToFixed(m.ty, 1.0);
+    bool hasScale = a != 65536 || d != 65536;
+    UB(hasScale, 1);
+    if (hasScale) {
+        unsigned n = std::min(std::max(SignedBits(a), SignedBits(d)), 31u);
+        UB(n, 5);
+        SB(a, n);
+        SB(d, n);
+    }
+    bool hasRotate = b != 0 || c != 0;
+    UB(hasRotate, 1);
+    if (hasRotate) {
+        unsigned n = std::min(std::max(SignedBits(b), SignedBits(c)), 31u);
+        UB(n, 5);
+        SB(b, n);
+        SB(c, n);
+    }
+    unsigned n = (tx == 0 && ty == 0) ? 0 : std::min(std::max(SignedBits(tx), SignedBits(ty)), 31u);
+    UB(n, 5);
+    SB(tx, n);
+    SB(ty, n);
+    Align();
+}
+
+void BitWriter::WriteColorTransform(const ColorTransform& cx, bool withAlpha) {
+    Align();
+    int channels = withAlpha ? 4 : 3;
+    int32_t mul[4], add[4];
+    bool hasMul = false, hasAdd = false;
+    unsigned n = 1;
+    for (int i = 0; i < channels; ++i) {
+        mul[i] = std::clamp(ToFixed(cx.mul[i], 256.0), -16384, 16383);
+        add[i] = std::clamp(ToFixed(cx.add[i], 1.0), -16384, 16383);
+        hasMul = hasMul || mul[i] != 256;
+        hasAdd = hasAdd || add[i] != 0;
+    }
+    for (int i = 0; i < channels; ++i) {
+        if (hasMul) n = std::max(n, SignedBits(mul[i]));
+        if (hasAdd) n = std::max(n, SignedBits(add[i]));
+    }
+    UB(hasAdd, 1);
+    UB(hasMul, 1);
+    UB(n, 4);
+    if (hasMul)
+        for (int i = 0; i < channels; ++i) SB(mul[i], n);
+    if (hasAdd)
+        for (int i = 0; i < channels; ++i) SB(add[i], n);
+    Align();
+}
+
+void BitWriter::WriteRgb(Rgba c) {
+    U8(c.r);
+    U8(c.g);
+    U8(c.b);
+}
+
+void BitWriter::WriteRgba(Rgba c) {
+    WriteRgb(c);
+    U8(c.a);
+}
+
+std::vector<uint8_t> BitWriter::Take() {
+    bitPos_ = 0;
+    return std::move(bytes_);
+}
+
+// ---- ShapeBuilder ----
+
+uint32_t ShapeBuilder::AddFill(const FillStyle& fill) {
+    groups_.back().fills.push_back(fill);
+    return static_cast<uint32_t>(groups_.back().fills.size());
+}
+
+uint32_t ShapeBuilder::AddLine(const LineStyle& line) {
+    groups_.back().lines.push_back(line);
+    return static_cast<uint32_t>(groups_.back().lines.size());
+}
+
+ShapeBuilder& ShapeBuilder::NewStyleGroup() {
+    groups_.push_back({});
+    // Clearing the styles explicitly in the same record keeps the meaning independent of how a
+    // reader treats selections that are not repeated after new styles.
+    StyleChange change;
+    change.newGroup = groups_.size() - 1;
+    change.fill0 = change.fill1 = change.line = 0;
+    records_.push_back(change);
+    return *this;
+}
+
+ShapeBuilder::StyleChange& ShapeBuilder::PendingChange() {
+    if (!records_.empty()) {
+        if (auto* change = std::get_if<StyleChange>(&records_.back()); change && !change->newGroup)
+            return *change;
+    }
+    records_.push_back(StyleChange{});
+    return std::get<StyleChange>(records_.back());
+}
+
+ShapeBuilder& ShapeBuilder::Fill0(uint32_t index) {
+    PendingChange().fill0 = index;
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::Fill1(uint32_t index) {
+    PendingChange().fill1 = index;
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::Line(uint32_t index) {
+    PendingChange().line = index;
+    return *this;
+}
+
+void ShapeBuilder::Extend(int32_t x, int32_t y) {
+    if (!hasPoints_) {
+        pointBox_ = {x, x, y, y};
+        hasPoints_ = true;
+        return;
+    }
+    pointBox_.xMin = std::min(pointBox_.xMin, x);
+    pointBox_.xMax = std::max(pointBox_.xMax, x);
+    pointBox_.yMin = std::min(pointBox_.yMin, y);
+    pointBox_.yMax = std::max(pointBox_.yMax, y);
+}
+
+ShapeBuilder& ShapeBuilder::MoveTo(int32_t x, int32_t y) {
+    PendingChange().moveTo = std::pair{x, y};
+    penX_ = x;
+    penY_ = y;
+    Extend(x, y);
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::LineTo(int32_t x, int32_t y) {
+    records_.push_back(Straight{x, y});
+    penX_ = x;
+    penY_ = y;
+    Extend(x, y);
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::CurveTo(int32_t cx, int32_t cy, int32_t x, int32_t y) {
+    records_.push_back(Curve{cx, cy, x, y});
+    penX_ = x;
+    penY_ = y;
+    Extend(cx, cy);
+    Extend(x, y);
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::Rectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return MoveTo(x, y)
+        .LineTo(x + width, y)
+        .LineTo(x + width, y + height)
+        .LineTo(x, y + height)
+        .LineTo(x, y);
+}
+
+ShapeBuilder& ShapeBuilder::Bounds(const Rect& bounds) {
+    bounds_ = bounds;
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::EdgeBounds(const Rect& bounds) {
+    edgeBounds_ = bounds;
+    return *this;
+}
+
+ShapeBuilder& ShapeBuilder::NonZeroWinding(bool on) {
+    nonZero_ = on;
+    return *this;
+}
+
+Rect ShapeBuilder::PointBounds() const {
+    return hasPoints_ ? pointBox_ : Rect{};
+}
+
+namespace {
+
+struct EdgeEncoder {
+    BitWriter& w;
+    int32_t x = 0, y = 0;
+
+    void Straight(int32_t toX, int32_t toY) {
+        int64_t dx = int64_t(toX) - x, dy = int64_t(toY) - y;
+        unsigned n = std::max({BitWriter::SignedBits(dx), BitWriter::SignedBits(dy), 2u});
+        if (n > kMaxEdgeBits) {
+            int32_t midX = static_cast<int32_t>(x + dx / 2),
+                    midY = static_cast<int32_t>(y + dy / 2);
+            Straight(midX, midY);
+            Straight(toX, toY);
+            return;
+        }
+        w.UB(1, 1);  // edge
+        w.UB(1, 1);  // straight
+        w.UB(n - 2, 4);
+        if (dx != 0 && dy != 0) {
+            w.UB(1, 1);
+            w.SB(static_cast<int32_t>(dx), n);
+            w.SB(static_cast<int32_t>(dy), n);
+        } else if (dx == 0) {
+            w.UB(0, 1);
+            w.UB(1, 1);
+            w.SB(static_cast<int32_t>(dy), n);
+        } else {
+            w.UB(0, 1);
+            w.UB(0, 1);
+            w.SB(static_cast<int32_t>(dx), n);
+        }
+        x = toX;
+        y = toY;
+    }
+
+    void Curve(int32_t cx, int32_t cy, int32_t toX, int32_t toY) {
+        int64_t d[4] = {int64_t(cx) - x, int64_t(cy) - y, int64_t(toX) - cx, int64_t(toY) - cy};
+        unsigned n = 2;
+        for (int64_t v : d) n = std::max(n, BitWriter::SignedBits(v));
+        if (n > kMaxEdgeBits) {
+            // Too long for one record: split at the middle of the curve.
+            auto mid = [](int64_t a, int64_t b) { return static_cast<int32_t>((a + b) / 2); };
+            int32_t c1x = mid(x, cx), c1y = mid(y, cy);
+            int32_t c2x = mid(cx, toX), c2y = mid(cy, toY);
+            int32_t mx = mid(c1x, c2x), my = mid(c1y, c2y);
+            Curve(c1x, c1y, mx, my);
+            Curve(c2x, c2y, toX, toY);
+            return;
+        }
+        w.UB(1, 1);  // edge
+        w.UB(0, 1);  // curved
+        w.UB(n - 2, 4);
+        for (int64_t v : d) w.SB(static_cast<int32_t>(v), n);
+        x = toX;
+        y = toY;
+    }
+};
+
+}  // namespace
+
+std::vector<uint8_t> ShapeBuilder::Encode(uint16_t id, int shapeVersion) const {
+    shapeVersion = std::clamp(shapeVersion, 1, 4);
+    BitWriter w;
+    w.U16(id);
+    Rect bounds = bounds_.value_or(PointBounds());
+    if (!bounds_) {
+        uint16_t widest = 0;
+        for (const Group& g : groups_)
+            for (const LineStyle& l : g.lines) widest = std::max(widest, l.width);
+        int32_t pad = widest / 2;
+        bounds = {bounds.xMin - pad, bounds.xMax + pad, bounds.yMin - pad, bounds.yMax + pad};
+    }
+    w.WriteRect(bounds);
+    if (shapeVersion == 4) {
+        w.WriteRect(edgeBounds_.value_or(PointBounds()));
+        bool scaling = false, nonScaling = false;
+        for (const Group& g : groups_)
+            for (const LineStyle& l : g.lines) {
+                bool fixed = l.noHScale || l.noVScale;
+                nonScaling = nonScaling || fixed;
+                scaling = scaling || !fixed;
+            }
+        w.UB(0, 5);
+        w.UB(nonZero_, 1);
+        w.UB(nonScaling, 1);
+        w.UB(scaling, 1);
+    }
+
+    unsigned fillBits = 0, lineBits = 0;
+    auto writeGroup = [&](const Group& g) {
+        w.Align();
+        WriteCount(w, g.fills.size(), shapeVersion >= 2);
+        for (const FillStyle& f : g.fills) WriteFillStyle(w, f, shapeVersion);
+        WriteCount(w, g.lines.size(), true);
+        for (const LineStyle& l : g.lines) WriteLineStyle(w, l, shapeVersion);
+        fillBits = BitWriter::UnsignedBits(g.fills.size());
+        lineBits = BitWriter::UnsignedBits(g.lines.size());
+        w.UB(fillBits, 4);
+        w.UB(lineBits, 4);
+    };
+    writeGroup(groups_.front());
+
+    EdgeEncoder edges{w};
+    for (const Record& record : records_) {
+        if (const auto* s = std::get_if<Straight>(&record)) {
+            edges.Straight(s->x, s->y);
+        } else if (const auto* c = std::get_if<Curve>(&record)) {
+            edges.Curve(c->cx, c->cy, c->x, c->y);
+        } else {
+            const auto& change = std::get<StyleChange>(record);
+            bool newStyles = change.newGroup.has_value();
+            if (!newStyles && !change.fill0 && !change.fill1 && !change.line && !change.moveTo)
+                continue;  // an empty change would read as the end of the shape
+            w.UB(0, 1);
+            w.UB(newStyles, 1);
+            w.UB(change.line.has_value(), 1);
+            w.UB(change.fill1.has_value(), 1);
+            w.UB(change.fill0.has_value(), 1);
+            w.UB(change.moveTo.has_value(), 1);
+            if (change.moveTo) {
+                auto [mx, my] = *change.moveTo;
+                unsigned n = std::max(BitWriter::SignedBits(mx), BitWriter::SignedBits(my));
+                w.UB(n, 5);
+                w.SB(mx, n);
+                w.SB(my, n);
+                edges.x = mx;
+                edges.y = my;
+            }
+            if (change.fill0) w.UB(*change.fill0, fillBits);
+            if (change.fill1) w.UB(*change.fill1, fillBits);
+            if (change.line) w.UB(*change.line, lineBits);
+            if (newStyles) writeGroup(groups_[*change.newGroup]);
+        }
+    }
+    w.UB(0, 6);  // end of shape
+    return w.Take();
+}
+
+// ---- SwfWriter ----
+
+SwfWriter& SwfWriter::Tag(uint16_t code, std::span<const uint8_t> body, bool longHeader) {
+    BitWriter w;
+    if (body.size() < 0x3f && !longHeader) {
+        w.U16(static_cast<uint16_t>((code << 6) | body.size()));
+    } else {
+        w.U16(static_cast<uint16_t>((code << 6) | 0x3f));
+        w.U32(static_cast<uint32_t>(body.size()));
+    }
+    w.Bytes(body);
+    auto bytes = w.Take();
+    tags_.insert(tags_.end(), bytes.begin(), bytes.end());
+    endsWithEnd_ = code == tag::kEnd;
+    if (code == tag::kShowFrame) ++framesShown_;
+    return *this;
+}
+
+SwfWriter& SwfWriter::SetBackgroundColor(Rgba color) {
+    BitWriter w;
+    w.WriteRgb(color);
+    return Tag(tag::kSetBackgroundColor, w.Take());
+}
+
+SwfWriter& SwfWriter::ShowFrame() {
+    return Tag(tag::kShowFrame, {});
+}
+SwfWriter& SwfWriter::End() {
+    return Tag(tag::kEnd, {});
+}
+
+SwfWriter& SwfWriter::FrameLabel(const std::string& name, bool namedAnchor) {
+    BitWriter w;
+    w.String(name);
+    if (namedAnchor) w.U8(1);
+    return Tag(tag::kFrameLabel, w.Take());
+}
+
+SwfWriter& SwfWriter::DefineShape(uint16_t id, const ShapeBuilder& shape, int shapeVersion) {
+    static constexpr uint16_t kCodes[] = {tag::kDefineShape, tag::kDefineShape2, tag::kDefineShape3,
+                                          tag::kDefineShape4};
+    shapeVersion = std::clamp(shapeVersion, 1, 4);
+    return Tag(kCodes[shapeVersion - 1], shape.Encode(id, shapeVersion));
+}
+
+SwfWriter& SwfWriter::PlaceObject1(uint16_t characterId, uint16_t depth, const Matrix& matrix,
+                                   const std::optional<ColorTransform>& cx) {
+    BitWriter w;
+    w.U16(characterId);
+    w.U16(depth);
+    w.WriteMatrix(matrix);
+    if (cx) w.WriteColorTransform(*cx, false);
+    return Tag(tag::kPlaceObject, w.Take());
+}
+
+SwfWriter& SwfWriter::PlaceObject2(const PlaceObject& place) {
+    return PlaceObject23(place, false);
+}
+SwfWriter& SwfWriter::PlaceObject3(const PlaceObject& place) {
+    return PlaceObject23(place, true);
+}
+
+SwfWriter& SwfWriter::PlaceObject23(const PlaceObject& p, bool version3) {
+    BitWriter w;
+    w.UB(0, 1);  // clip actions
+    w.UB(p.clipDepth.has_value(), 1);
+    w.UB(p.name.has_value(), 1);
+    w.UB(p.ratio.has_value(), 1);
+    w.UB(p.colorTransform.has_value(), 1);
+    w.UB(p.matrix.has_value(), 1);
+    w.UB(p.characterId.has_value(), 1);
+    w.UB(p.move, 1);
+    if (version3) {
+        w.UB(0, 1);
+        w.UB(p.backgroundColor.has_value(), 1);
+        w.UB(p.visible.has_value(), 1);
+        w.UB(0, 1);  // image
+        w.UB(p.className.has_value(), 1);
+        w.UB(p.cacheAsBitmap.has_value(), 1);
+        w.UB(p.blendMode.has_value(), 1);
+        w.UB(p.filterData.has_value(), 1);
+    }
+    w.U16(p.depth);
+    if (version3 && p.className) w.String(*p.className);
+    if (p.characterId) w.U16(*p.characterId);
+    if (p.matrix) w.WriteMatrix(*p.matrix);
+    if (p.colorTransform) w.WriteColorTransform(*p.colorTransform, true);
+    if (p.ratio) w.U16(*p.ratio);
+    if (p.name) w.String(*p.name);
+    if (p.clipDepth) w.U16(*p.clipDepth);
+    if (version3) {
+        if (p.filterData) w.Bytes(*p.filterData);
+        if (p.blendMode) w.U8(*p.blendMode);
+        if (p.cacheAsBitmap) w.U8(*p.cacheAsBitmap);
+        if (p.visible) w.U8(*p.visible);
+        if (p.backgroundColor) w.WriteRgba(*p.backgroundColor);
+    }
+    return Tag(version3 ? tag::kPlaceObject3 : tag::kPlaceObject2, w.Take());
+}
+
+SwfWriter& SwfWriter::RemoveObject1(uint16_t characterId, uint16_t depth) {
+    BitWriter w;
+    w.U16(characterId);
+    w.U16(depth);
+    return Tag(tag::kRemoveObject, w.Take());
+}
+
+SwfWriter& SwfWriter::RemoveObject2(uint16_t depth) {
+    BitWriter w;
+    w.U16(depth);
+    return Tag(tag::kRemoveObject2, w.Take());
+}
+
+SwfWriter& SwfWriter::DefineSprite(uint16_t id, const SwfWriter& timeline,
+                                   std::optional<uint16_t> frameCount) {
+    BitWriter w;
+    w.U16(id);
+    w.U16(frameCount.value_or(timeline.FramesShown()));
+    w.Bytes(timeline.TagBytes());
+    return Tag(tag::kDefineSprite, w.Take());
+}
+
+SwfWriter& SwfWriter::DoAction(const std::vector<Action>& actions) {
+    BitWriter w;
+    for (const Action& a : actions) {
+        switch (a.op) {
+            case Action::Op::Stop:
+                w.U8(0x07);
+                break;
+            case Action::Op::Play:
+                w.U8(0x06);
+                break;
+            case Action::Op::NextFrame:
+                w.U8(0x04);
+                break;
+            case Action::Op::PrevFrame:
+                w.U8(0x05);
+                break;
+            case Action::Op::GotoFrame:
+                w.U8(0x81);
+                w.U16(2);
+                w.U16(static_cast<uint16_t>(std::min<uint32_t>(a.frame, 0xffff)));
+                if (a.play) w.U8(0x06);
+                break;
+            case Action::Op::GotoLabel:
+                w.U8(0x8c);
+                w.U16(static_cast<uint16_t>(a.label.size() + 1));
+                w.String(a.label);
+                if (a.play) w.U8(0x06);
+                break;
+        }
+    }
+    w.U8(0);
+    return Tag(tag::kDoAction, w.Take());
+}
+
+std::vector<uint8_t> SwfWriter::TagBytes() const {
+    std::vector<uint8_t> out = tags_;
+    if (!endsWithEnd_) out.insert(out.end(), {0, 0});
+    return out;
+}
+
+std::vector<uint8_t> SwfWriter::Finish(const SwfHeader& header) const {
+    BitWriter body;
+    body.WriteRect(header.stage);
+    body.U16(static_cast<uint16_t>(std::clamp(ToFixed(header.frameRate, 256.0), 0, 0xffff)));
+    body.U16(header.frameCount.value_or(framesShown_));
+    body.Bytes(TagBytes());
+    std::vector<uint8_t> rest = body.Take();
+
+    bool zlib = header.compression == Compression::Zlib;
+    std::vector<uint8_t> out = {uint8_t(zlib ? 'C' : 'F'), 'W', 'S', header.version};
+    uint32_t length = static_cast<uint32_t>(8 + rest.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    if (zlib) {
+        uLongf packedSize = compressBound(static_cast<uLong>(rest.size()));
+        std::vector<uint8_t> packed(packedSize);
+        compress2(packed.data(), &packedSize, rest.data(), static_cast<uLong>(rest.size()), 9);
+        packed.resize(packedSize);
+        rest = std::move(packed);
+    }
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+}  // namespace movie

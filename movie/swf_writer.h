@@ -1,0 +1,175 @@
+#pragma once
+// Writes movie files: the bit-level encoders of the format's records and a tag writer with helpers
+// for the tags the engine understands. Used to build the suite's own sample movie and small
+// fixtures; it writes what it is told, so it can also produce odd but well-formed files.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "movie/model.h"
+
+namespace movie {
+
+class BitWriter {
+  public:
+    void UB(uint32_t value, unsigned bits);
+    void SB(int32_t value, unsigned bits);
+    void FB(double value, unsigned bits);  // signed 16.16
+    void Align();
+
+    void U8(uint8_t v);
+    void U16(uint16_t v);
+    void U32(uint32_t v);
+    void S16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void Fixed8(double v);  // signed 8.8
+    void Bytes(std::span<const uint8_t> bytes);
+    void String(const std::string& s);  // with its zero byte
+
+    void WriteRect(const Rect& r);
+    void WriteMatrix(const Matrix& m);
+    void WriteColorTransform(const ColorTransform& cx, bool withAlpha);
+    void WriteRgb(Rgba c);
+    void WriteRgba(Rgba c);
+
+    // The bytes so far; a partly filled last byte is included, padded with zero bits.
+    std::vector<uint8_t> Take();
+    size_t Size() const { return bytes_.size(); }
+
+    // Smallest field widths that hold a value (a signed field always has room for its sign).
+    static unsigned SignedBits(int64_t value);
+    static unsigned UnsignedBits(uint64_t value);
+
+  private:
+    std::vector<uint8_t> bytes_;
+    unsigned bitPos_ = 0;  // bits used in the last byte; 0 = aligned
+};
+
+// The outline and styles of one shape, built the way the format stores it: style groups, then
+// moves, style changes and edges. Style indexes passed to Fill0/Fill1/Line are those returned by
+// AddFill/AddLine for the current group (counted from 1; 0 = none).
+class ShapeBuilder {
+  public:
+    uint32_t AddFill(const FillStyle& fill);
+    uint32_t AddLine(const LineStyle& line);
+    // Starts a new style group (DefineShape2 and later): later AddFill/AddLine belong to it and
+    // the current styles are cleared.
+    ShapeBuilder& NewStyleGroup();
+
+    ShapeBuilder& Fill0(uint32_t index);
+    ShapeBuilder& Fill1(uint32_t index);
+    ShapeBuilder& Line(uint32_t index);
+    ShapeBuilder& MoveTo(int32_t x, int32_t y);
+    ShapeBuilder& LineTo(int32_t x, int32_t y);
+    ShapeBuilder& CurveTo(int32_t cx, int32_t cy, int32_t x, int32_t y);
+    // A closed axis-aligned rectangle drawn clockwise from (x, y), starting with a move.
+    ShapeBuilder& Rectangle(int32_t x, int32_t y, int32_t width, int32_t height);
+
+    // Bounds default to the box around every point, widened by half the widest line.
+    ShapeBuilder& Bounds(const Rect& bounds);
+    ShapeBuilder& EdgeBounds(const Rect& bounds);  // DefineShape4
+    ShapeBuilder& NonZeroWinding(bool on = true);  // DefineShape4
+
+    // The DefineShape body (without tag header) for shape version 1..4.
+    std::vector<uint8_t> Encode(uint16_t id, int shapeVersion) const;
+
+  private:
+    struct Group {
+        std::vector<FillStyle> fills;
+        std::vector<LineStyle> lines;
+    };
+    struct StyleChange {
+        std::optional<uint32_t> fill0, fill1, line;
+        std::optional<std::pair<int32_t, int32_t>> moveTo;
+        std::optional<size_t> newGroup;
+    };
+    struct Straight {
+        int32_t x, y;
+    };
+    struct Curve {
+        int32_t cx, cy, x, y;
+    };
+    using Record = std::variant<StyleChange, Straight, Curve>;
+
+    StyleChange& PendingChange();
+    void Extend(int32_t x, int32_t y);
+    Rect PointBounds() const;
+
+    std::vector<Group> groups_ = {Group{}};
+    std::vector<Record> records_;
+    std::optional<Rect> bounds_, edgeBounds_;
+    bool nonZero_ = false;
+    bool hasPoints_ = false;
+    Rect pointBox_;
+    int32_t penX_ = 0, penY_ = 0;
+};
+
+// Tag codes the writer and the parser share.
+namespace tag {
+inline constexpr uint16_t kEnd = 0;
+inline constexpr uint16_t kShowFrame = 1;
+inline constexpr uint16_t kDefineShape = 2;
+inline constexpr uint16_t kPlaceObject = 4;
+inline constexpr uint16_t kRemoveObject = 5;
+inline constexpr uint16_t kSetBackgroundColor = 9;
+inline constexpr uint16_t kDoAction = 12;
+inline constexpr uint16_t kDefineShape2 = 22;
+inline constexpr uint16_t kPlaceObject2 = 26;
+inline constexpr uint16_t kRemoveObject2 = 28;
+inline constexpr uint16_t kDefineShape3 = 32;
+inline constexpr uint16_t kDefineSprite = 39;
+inline constexpr uint16_t kFrameLabel = 43;
+inline constexpr uint16_t kFileAttributes = 69;
+inline constexpr uint16_t kPlaceObject3 = 70;
+inline constexpr uint16_t kDefineShape4 = 83;
+}  // namespace tag
+
+struct SwfHeader {
+    uint8_t version = 10;
+    Compression compression = Compression::None;  // Lzma is not written: treated as None
+    Rect stage{0, 550 * 20, 0, 400 * 20};
+    double frameRate = 24;
+    std::optional<uint16_t> frameCount;  // default: the number of ShowFrame tags written
+};
+
+// A sequence of tags: the main timeline of a movie, or the timeline of a sprite.
+class SwfWriter {
+  public:
+    SwfWriter& Tag(uint16_t code, std::span<const uint8_t> body, bool longHeader = false);
+
+    SwfWriter& SetBackgroundColor(Rgba color);
+    SwfWriter& ShowFrame();
+    SwfWriter& End();
+    SwfWriter& FrameLabel(const std::string& name, bool namedAnchor = false);
+    SwfWriter& DefineShape(uint16_t id, const ShapeBuilder& shape, int shapeVersion = 3);
+    SwfWriter& PlaceObject1(uint16_t characterId, uint16_t depth, const Matrix& matrix = {},
+                            const std::optional<ColorTransform>& cx = std::nullopt);
+    // PlaceObject2 writes the fields of `place` that PlaceObject2 has; PlaceObject3 all of them.
+    SwfWriter& PlaceObject2(const PlaceObject& place);
+    SwfWriter& PlaceObject3(const PlaceObject& place);
+    SwfWriter& RemoveObject1(uint16_t characterId, uint16_t depth);
+    SwfWriter& RemoveObject2(uint16_t depth);
+    // A sprite whose timeline is `timeline`'s tags (an End is added when missing).
+    SwfWriter& DefineSprite(uint16_t id, const SwfWriter& timeline,
+                            std::optional<uint16_t> frameCount = std::nullopt);
+    // An Action with play set writes GotoFrame followed by Play.
+    SwfWriter& DoAction(const std::vector<Action>& actions);
+
+    uint16_t FramesShown() const { return framesShown_; }
+    // The tags written so far, ending with End (added when the last tag is not one).
+    std::vector<uint8_t> TagBytes() const;
+    // A complete movie file: header, then TagBytes(), compressed when the header asks for it.
+    std::vector<uint8_t> Finish(const SwfHeader& header = {}) const;
+
+  private:
+    SwfWriter& PlaceObject23(const PlaceObject& place, bool version3);
+
+    std::vector<uint8_t> tags_;
+    uint16_t framesShown_ = 0;
+    bool endsWithEnd_ = false;
+};
+
+}  // namespace movie
