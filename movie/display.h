@@ -16,8 +16,12 @@ struct DisplayObject;
 
 struct TimelineState {
     const Timeline* timeline = nullptr;
+    // Frames the timeline runs through: its header's count. Frames the header counts but the file
+    // does not hold are empty; frames past the count are never reached.
+    uint32_t frameCount = 1;
     uint32_t currentFrame = 0;  // index from 0
     bool playing = true;
+    uint64_t bornTick = 0;  // the tick that created it; it first advances on the next one
     std::map<uint16_t, DisplayObject> objects;  // depth -> object, drawn in ascending depth
 };
 
@@ -25,6 +29,9 @@ struct DisplayObject {
     uint16_t depth = 0;
     uint16_t characterId = 0;
     const Character* character = nullptr;  // owned by the Movie
+    // The parent's frame that placed it. A jump keeps an object (and a sprite's running state)
+    // only when the destination has the same character at the same depth placed at the same frame.
+    uint32_t placedFrame = 0;
     Matrix matrix;
     ColorTransform colorTransform;
     uint16_t ratio = 0;

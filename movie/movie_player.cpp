@@ -1,0 +1,58 @@
+#include "movie/movie_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace movie {
+
+MoviePlayer::MoviePlayer(TimelineLimits limits) : limits_(limits) {}
+
+void MoviePlayer::Load(std::shared_ptr<const Movie> movie) {
+    // The old tree points into the old movie: clear it before that movie can go.
+    root_ = TimelineState{};
+    runner_.reset();
+    movie_ = std::move(movie);
+    if (!movie_) return;
+    root_.timeline = &movie_->root;
+    root_.frameCount = FrameCountOf(movie_->headerFrameCount, movie_->root);
+    runner_.emplace(*movie_, limits_);
+    runner_->Start(root_);
+}
+
+uint32_t MoviePlayer::TotalFrames() const {
+    return movie_ ? root_.frameCount : 0;
+}
+
+bool MoviePlayer::GotoFrame(uint32_t frame) {
+    if (!movie_ || frame >= root_.frameCount) return false;
+    runner_->Goto(root_, frame, false);
+    return true;
+}
+
+void MoviePlayer::Tick() {
+    if (movie_) runner_->Tick(root_, loop_);
+}
+
+void MoviePlayer::SetPlaying(bool playing) {
+    if (movie_) root_.playing = playing;
+}
+
+double MoviePlayer::FrameRate(double fallback) const {
+    if (!movie_) return fallback;
+    const double rate = movie_->frameRate;
+    // The header's 8.8 rate can say 0 (meaning "as fast as possible" to some tools); a timer
+    // cannot run at that, so the caller's rate stands in.
+    if (!std::isfinite(rate) || rate < 0.01 || rate > 1000) return fallback;
+    return rate;
+}
+
+void MoviePlayer::Render(Image& target, const RenderOptions& options) const {
+    if (!movie_) {
+        std::fill(target.rgba.begin(), target.rgba.end(), uint8_t{255});
+        return;
+    }
+    RenderFrame(*movie_, root_, target, options);
+}
+
+}  // namespace movie

@@ -1,0 +1,63 @@
+#pragma once
+// One loaded movie running as the control runs it: frame 0 shown on load, one tick per frame at
+// the movie's frame rate, jumps by frame number, and a picture of the frame shown on request.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "movie/display.h"
+#include "movie/image.h"
+#include "movie/model.h"
+#include "movie/render.h"
+#include "movie/timeline.h"
+
+namespace movie {
+
+class MoviePlayer {
+  public:
+    explicit MoviePlayer(TimelineLimits limits = {});
+
+    // Shows frame 0 of `movie`, playing unless its actions stop it; a null movie empties the
+    // player.
+    void Load(std::shared_ptr<const Movie> movie);
+    void Unload() { Load(nullptr); }
+    bool Loaded() const { return movie_ != nullptr; }
+    const Movie* LoadedMovie() const { return movie_.get(); }
+
+    // 0 when empty. The main timeline runs through as many frames as its header counts (see
+    // FrameCountOf): a frame present past that count is never shown.
+    uint32_t TotalFrames() const;
+    uint32_t CurrentFrame() const { return root_.currentFrame; }
+
+    // Shows `frame` and stops there (its actions run and may play on). Returns false and changes
+    // nothing when no movie is loaded or `frame` is not below TotalFrames.
+    bool GotoFrame(uint32_t frame);
+
+    // One frame's time: the main timeline moves on when it plays, looping to frame 0 after the
+    // last frame when looping is on and stopping on the last frame when it is off; sprites
+    // advance their own timelines either way.
+    void Tick();
+
+    bool Playing() const { return movie_ && root_.playing; }
+    void SetPlaying(bool playing);
+    bool Loop() const { return loop_; }
+    void SetLoop(bool loop) { loop_ = loop; }
+
+    // The movie's frame rate, or `fallback` when it is not a usable number (0, or absurd).
+    double FrameRate(double fallback = 12) const;
+
+    const TimelineState& Root() const { return root_; }
+
+    // Draws the frame shown into `target` (already sized); an empty player gives white.
+    void Render(Image& target, const RenderOptions& options) const;
+
+  private:
+    TimelineLimits limits_;
+    std::shared_ptr<const Movie> movie_;
+    std::optional<TimelineRunner> runner_;
+    TimelineState root_;
+    bool loop_ = true;
+};
+
+}  // namespace movie
