@@ -1,0 +1,239 @@
+#include "movie/parse.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "movie/bit_reader.h"
+#include "movie/parse_context.h"
+#include "movie/parse_header.h"
+#include "movie/swf_writer.h"
+
+namespace movie {
+
+bool ParseContext::Take(size_t& used, size_t limit, size_t n, const wchar_t* what) {
+    if (n > limit - used) {
+        if (exhausted_.empty())
+            exhausted_ = L"the movie has more than " + std::to_wstring(limit) + L" " + what;
+        return false;
+    }
+    used += n;
+    return true;
+}
+
+namespace {
+
+struct TagHeader {
+    uint16_t code = 0;
+    uint32_t length = 0;
+};
+
+// Reads the tags of one timeline: the movie's own, or a sprite's.
+class TimelineReader {
+  public:
+    TimelineReader(Movie& movie, ParseContext& context, bool isSprite)
+        : movie_(movie), context_(context), isSprite_(isSprite) {}
+
+    // Reads until End or the end of the data; a tag cut short ends the timeline there.
+    // False once a budget is spent.
+    bool Read(BitReader& tags, Timeline& timeline) {
+        timeline_ = &timeline;
+        while (tags.Remaining() > 0) {
+            TagHeader header;
+            uint16_t codeAndLength = tags.U16();
+            header.code = codeAndLength >> 6;
+            header.length = codeAndLength & 0x3f;
+            if (header.length == 0x3f) header.length = tags.U32();
+            if (tags.Failed() || header.length > tags.Remaining()) break;
+            BitReader body = tags.Sub(header.length);
+            ++movie_.tagCounts[header.code];
+            if (header.code == tag::kEnd) break;
+            if (!Dispatch(header.code, body)) return false;
+        }
+        return FlushTrailingFrame();
+    }
+
+  private:
+    bool Dispatch(uint16_t code, BitReader& body) {
+        switch (code) {
+            case tag::kShowFrame:
+                return EndFrame();
+            case tag::kFrameLabel:
+                Label(body);
+                return true;
+            case tag::kPlaceObject:
+            case tag::kPlaceObject2:
+            case tag::kPlaceObject3:
+                if (auto place = ParsePlaceObject(body, code)) return AddDisplayTag(*place);
+                return true;
+            case tag::kRemoveObject:
+            case tag::kRemoveObject2:
+                if (auto remove = ParseRemoveObject(body, code)) return AddDisplayTag(*remove);
+                return true;
+            case tag::kDoAction:
+                if (!ParseDoAction(body, pending_.actions, context_)) return false;
+                hasPending_ = true;
+                return true;
+            default:
+                break;
+        }
+        // Definitions and the background belong to the movie itself; a sprite's timeline holds
+        // control tags only, and a definition found there (a sprite inside a sprite, say) is
+        // skipped, which also keeps sprite nesting one level deep.
+        if (isSprite_) return true;
+        switch (code) {
+            case tag::kSetBackgroundColor: {
+                Rgba color = body.ReadRgb();
+                if (!body.Failed() && !movie_.background) movie_.background = color;
+                return true;
+            }
+            case tag::kDefineShape:
+            case tag::kDefineShape2:
+            case tag::kDefineShape3:
+            case tag::kDefineShape4:
+                if (auto shape = ParseDefineShape(body, code, context_))
+                    Define(shape->id, std::move(*shape));
+                return !context_.Exhausted();
+            case tag::kDefineSprite:
+                return DefineSprite(body);
+            default:
+                return true;  // tags the engine does not use yet
+        }
+    }
+
+    template <typename T>
+    void Define(uint16_t id, T&& character) {
+        // The first definition of an id stands; later ones are ignored.
+        if (movie_.characters.count(id)) return;
+        movie_.characters.emplace(id,
+                                  std::make_shared<const Character>(std::forward<T>(character)));
+    }
+
+    bool DefineSprite(BitReader& body) {
+        Sprite sprite;
+        sprite.id = body.U16();
+        sprite.headerFrameCount = body.U16();
+        if (body.Failed()) return true;
+        TimelineReader nested(movie_, context_, true);
+        if (!nested.Read(body, sprite.timeline)) return false;
+        Define(sprite.id, std::move(sprite));
+        return true;
+    }
+
+    void Label(BitReader& body) {
+        std::string name = body.String();
+        if (body.Failed()) return;
+        pending_.label = name;
+        hasPending_ = true;
+        // The first frame to carry a label keeps it.
+        timeline_->labels.emplace(std::move(name), static_cast<uint32_t>(timeline_->frames.size()));
+    }
+
+    bool AddDisplayTag(DisplayTag tag) {
+        if (!context_.TakeDisplayTags(1)) return false;
+        pending_.displayTags.push_back(std::move(tag));
+        hasPending_ = true;
+        return true;
+    }
+
+    bool EndFrame() {
+        if (!context_.TakeFrames(1)) return false;
+        timeline_->frames.push_back(std::move(pending_));
+        pending_ = Frame{};
+        hasPending_ = false;
+        return true;
+    }
+
+    bool FlushTrailingFrame() { return hasPending_ ? EndFrame() : true; }
+
+    Movie& movie_;
+    ParseContext& context_;
+    bool isSprite_;
+    Timeline* timeline_ = nullptr;
+    Frame pending_;
+    bool hasPending_ = false;
+};
+
+}  // namespace
+
+ParsedMovie ParseMovie(std::span<const uint8_t> bytes, const ParseLimits& limits) {
+    ParsedMovie parsed;
+    auto movie = std::make_shared<Movie>();
+    MovieBody body = ReadMovieHeader(bytes, limits, *movie);
+    if (!body.result) {
+        parsed.result = std::move(body.result);
+        return parsed;
+    }
+    ParseContext context(movie->version, limits);
+    BitReader tags(body.tags);
+    TimelineReader reader(*movie, context, false);
+    if (!reader.Read(tags, movie->root)) {
+        parsed.result = varnex::Result::Failure(context.ExhaustedReason());
+        return parsed;
+    }
+    parsed.movie = std::move(movie);
+    return parsed;
+}
+
+namespace {
+
+// The path as UTF-8, which std::filesystem takes the same way on every platform (wchar_t is
+// UTF-16 on Windows and UTF-32 elsewhere).
+std::u8string PathAsUtf8(const std::wstring& path) {
+    std::u8string out;
+    auto put = [&out](uint32_t c) { out.push_back(static_cast<char8_t>(c)); };
+    for (size_t i = 0; i < path.size(); ++i) {
+        uint32_t c = static_cast<uint32_t>(path[i]);
+        if (c >= 0xd800 && c <= 0xdbff && i + 1 < path.size()) {
+            uint32_t low = static_cast<uint32_t>(path[i + 1]);
+            if (low >= 0xdc00 && low <= 0xdfff) {
+                c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+                ++i;
+            }
+        }
+        if (c < 0x80) {
+            put(c);
+        } else if (c < 0x800) {
+            put(0xc0 | (c >> 6));
+            put(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            put(0xe0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3f));
+            put(0x80 | (c & 0x3f));
+        } else {
+            put(0xf0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3f));
+            put(0x80 | ((c >> 6) & 0x3f));
+            put(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ParsedMovie ParseMovieFile(const std::wstring& path, const ParseLimits& limits) {
+    ParsedMovie parsed;
+    std::filesystem::path file(PathAsUtf8(path));
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in) {
+        parsed.result = varnex::Result::Failure(L"the movie file cannot be opened");
+        return parsed;
+    }
+    // A movie within the size limit needs no more of the file than its own length, plus
+    // zlib's small overhead on data that does not compress; the rest (a trailer, or the bulk
+    // of an oversized file) is never read.
+    uintmax_t needed = limits.maxFileBytes + limits.maxFileBytes / 256 + 1024;
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(size, needed)));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<size_t>(in.gcount()) != bytes.size()) {
+        parsed.result = varnex::Result::Failure(L"the movie file cannot be read");
+        return parsed;
+    }
+    return ParseMovie(bytes, limits);
+}
+
+}  // namespace movie

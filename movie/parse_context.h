@@ -1,0 +1,52 @@
+#pragma once
+// What the tag parsers share while one movie is read: the file's version and the running totals
+// that keep a hostile file from allocating without bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "movie/bit_reader.h"
+#include "movie/model.h"
+#include "movie/parse.h"
+
+namespace movie {
+
+class ParseContext {
+  public:
+    ParseContext(uint8_t version, const ParseLimits& limits) : version_(version), limits_(limits) {}
+
+    uint8_t Version() const { return version_; }
+
+    // Each takes `n` more items from its budget; false (and a reason kept for the caller) once
+    // the budget is spent.
+    bool TakeEdges(size_t n) { return Take(edges_, limits_.maxEdges, n, L"edges"); }
+    bool TakeStyles(size_t n) { return Take(styles_, limits_.maxStyles, n, L"styles"); }
+    bool TakeFrames(size_t n) { return Take(frames_, limits_.maxFrames, n, L"frames"); }
+    bool TakeDisplayTags(size_t n) {
+        return Take(displayTags_, limits_.maxDisplayTags, n, L"placements");
+    }
+    bool TakeActions(size_t n) { return Take(actions_, limits_.maxActions, n, L"actions"); }
+
+    bool Exhausted() const { return !exhausted_.empty(); }
+    const std::wstring& ExhaustedReason() const { return exhausted_; }
+
+  private:
+    bool Take(size_t& used, size_t limit, size_t n, const wchar_t* what);
+
+    uint8_t version_;
+    const ParseLimits& limits_;
+    size_t edges_ = 0, styles_ = 0, frames_ = 0, displayTags_ = 0, actions_ = 0;
+    std::wstring exhausted_;
+};
+
+// One function per tag family. Each reads a whole tag body and returns nothing when the body
+// is malformed; the caller then skips the tag.
+std::optional<Shape> ParseDefineShape(BitReader& body, uint16_t code, ParseContext& context);
+std::optional<PlaceObject> ParsePlaceObject(BitReader& body, uint16_t code);
+std::optional<RemoveObject> ParseRemoveObject(BitReader& body, uint16_t code);
+// Appends the simple timeline actions of a DoAction body; false when the budget ran out.
+bool ParseDoAction(BitReader& body, std::vector<Action>& actions, ParseContext& context);
+
+}  // namespace movie
