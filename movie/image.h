@@ -2,6 +2,7 @@
 // A picture in memory: rows top to bottom, four bytes a pixel in the order R, G, B, A
 // (not premultiplied).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

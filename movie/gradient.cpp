@@ -1,0 +1,54 @@
+#include "movie/gradient.h"
+
+namespace movie {
+
+namespace {
+
+double ToLinear(double c) {
+    c /= 255;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double FromLinear(double c) {
+    c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    return c * 255;
+}
+
+uint8_t Channel(double v) {
+    return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+}
+
+}  // namespace
+
+bool BuildRamp(const Gradient& gradient, const ColorTransform& transform,
+               std::array<PremultipliedColor, 256>& ramp) {
+    const auto& stops = gradient.stops;
+    if (stops.empty()) return false;
+    const bool linearLight = gradient.interpolation == InterpolationMode::Linear;
+    size_t next = 0;  // first stop whose ratio is at or after the entry
+    for (int i = 0; i < 256; ++i) {
+        while (next < stops.size() && stops[next].ratio < i) ++next;
+        Rgba color;
+        if (next == 0) {
+            color = stops.front().color;
+        } else if (next == stops.size()) {
+            color = stops.back().color;
+        } else {
+            const GradientStop& lo = stops[next - 1];
+            const GradientStop& hi = stops[next];
+            const double span = hi.ratio - lo.ratio;
+            const double t = span > 0 ? (i - lo.ratio) / span : 1.0;
+            auto mix = [&](uint8_t a, uint8_t b) {
+                if (!linearLight) return Channel(a + (b - a) * t);
+                return Channel(FromLinear(ToLinear(a) + (ToLinear(b) - ToLinear(a)) * t));
+            };
+            color = {mix(lo.color.r, hi.color.r), mix(lo.color.g, hi.color.g),
+                     mix(lo.color.b, hi.color.b),
+                     Channel(lo.color.a + (hi.color.a - lo.color.a) * t)};
+        }
+        ramp[i] = Premultiplied(Transformed(color, transform));
+    }
+    return true;
+}
+
+}  // namespace movie

@@ -1,0 +1,157 @@
+#include "movie/paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "movie/gradient.h"
+#include "movie/render_transform.h"
+
+namespace movie {
+
+namespace {
+
+uint8_t TransformChannel(uint8_t value, double mul, double add) {
+    const double v = value * mul + add;
+    if (!(v > 0)) return 0;  // also NaN
+    return static_cast<uint8_t>(std::min(v + 0.5, 255.0));
+}
+
+// device <- gradient space, inverted; false when it collapses the gradient square.
+bool Invert(const Matrix& m, Matrix& inverse) {
+    const double det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+    inverse.a = m.d / det;
+    inverse.b = -m.b / det;
+    inverse.c = -m.c / det;
+    inverse.d = m.a / det;
+    inverse.tx = -(inverse.a * m.tx + inverse.c * m.ty);
+    inverse.ty = -(inverse.b * m.tx + inverse.d * m.ty);
+    return std::isfinite(inverse.tx) && std::isfinite(inverse.ty);
+}
+
+inline void Composite(uint8_t* pixel, PremultipliedColor c, uint32_t coverage) {
+    uint32_t r = c.r, g = c.g, b = c.b, a = c.a;
+    if (coverage != 255) {
+        r = MulDiv255(r, coverage);
+        g = MulDiv255(g, coverage);
+        b = MulDiv255(b, coverage);
+        a = MulDiv255(a, coverage);
+    }
+    if (a == 255) {
+        pixel[0] = static_cast<uint8_t>(r);
+        pixel[1] = static_cast<uint8_t>(g);
+        pixel[2] = static_cast<uint8_t>(b);
+        pixel[3] = 255;
+        return;
+    }
+    const uint32_t keep = 255 - a;
+    pixel[0] = static_cast<uint8_t>(r + MulDiv255(pixel[0], keep));
+    pixel[1] = static_cast<uint8_t>(g + MulDiv255(pixel[1], keep));
+    pixel[2] = static_cast<uint8_t>(b + MulDiv255(pixel[2], keep));
+    pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
+}
+
+// Distance along the ray from the focal point through (u, v) to the unit circle, as a fraction:
+// 0 at the focal point, 1 on the circle.
+inline double FocalPosition(double u, double v, double focal) {
+    const double dx = u - focal, dy = v;
+    const double dd = dx * dx + dy * dy;
+    if (dd == 0) return 0;
+    const double fd = focal * dx;
+    const double denominator = -fd + std::sqrt(fd * fd + dd * (1 - focal * focal));
+    return denominator > 0 ? dd / denominator : 1;
+}
+
+template <class Position>
+void PaintGradient(const Paint& paint, uint8_t* row, int x, int y, int length,
+                   const uint8_t* coverage, Position position) {
+    const PixelMapping& m = paint.mapping;
+    const double py = y + 0.5;
+    double u = m.ux * (x + 0.5) + m.uy * py + m.u0;
+    double v = m.vx * (x + 0.5) + m.vy * py + m.v0;
+    for (int i = 0; i < length; ++i, u += m.ux, v += m.vx) {
+        const int index = RampIndex(position(u, v), paint.spread);
+        Composite(row + 4 * i, paint.ramp[index], coverage[i]);
+    }
+}
+
+}  // namespace
+
+Rgba Transformed(Rgba color, const ColorTransform& t) {
+    return {TransformChannel(color.r, t.mul[0], t.add[0]),
+            TransformChannel(color.g, t.mul[1], t.add[1]),
+            TransformChannel(color.b, t.mul[2], t.add[2]),
+            TransformChannel(color.a, t.mul[3], t.add[3])};
+}
+
+PremultipliedColor Premultiplied(Rgba c) {
+    return {static_cast<uint8_t>(MulDiv255(c.r, c.a)), static_cast<uint8_t>(MulDiv255(c.g, c.a)),
+            static_cast<uint8_t>(MulDiv255(c.b, c.a)), c.a};
+}
+
+void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint) {
+    paint.kind = Paint::Kind::Solid;
+    paint.color = Premultiplied(Transformed(color, transform));
+}
+
+bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& transform,
+               Paint& paint) {
+    switch (style.kind) {
+        case FillKind::Solid:
+            MakeSolidPaint(style.color, transform, paint);
+            return true;
+        case FillKind::LinearGradient:
+        case FillKind::RadialGradient:
+        case FillKind::FocalRadialGradient:
+            break;
+        default:
+            return false;  // bitmap fills are not drawn yet
+    }
+    if (!BuildRamp(style.gradient, transform, paint.ramp)) return false;
+    paint.spread = style.gradient.spread;
+    Matrix inverse;
+    if (!Invert(Multiply(toDevice, style.matrix), inverse)) {
+        // The gradient square is squashed flat: every pixel lies past its far end.
+        paint.kind = Paint::Kind::Solid;
+        paint.color = paint.ramp[255];
+        return true;
+    }
+    // The gradient square spans -16384..16384 twips on both axes.
+    if (style.kind == FillKind::LinearGradient) {
+        paint.kind = Paint::Kind::LinearGradient;
+        paint.mapping = {inverse.a / 32768, inverse.c / 32768, inverse.tx / 32768 + 0.5, 0, 0, 0};
+        return true;
+    }
+    paint.mapping = {inverse.a / 16384, inverse.c / 16384, inverse.tx / 16384,
+                     inverse.b / 16384, inverse.d / 16384, inverse.ty / 16384};
+    paint.kind = Paint::Kind::RadialGradient;
+    if (style.kind == FillKind::FocalRadialGradient && style.gradient.focalPoint != 0) {
+        paint.kind = Paint::Kind::FocalGradient;
+        const double f = style.gradient.focalPoint;
+        paint.focal = std::isfinite(f) ? std::clamp(f, -0.99, 0.99) : 0;
+    }
+    return true;
+}
+
+void PaintSpan(const Paint& paint, uint8_t* row, int x, int y, int length,
+               const uint8_t* coverage) {
+    switch (paint.kind) {
+        case Paint::Kind::Solid:
+            for (int i = 0; i < length; ++i) Composite(row + 4 * i, paint.color, coverage[i]);
+            break;
+        case Paint::Kind::LinearGradient:
+            PaintGradient(paint, row, x, y, length, coverage, [](double u, double) { return u; });
+            break;
+        case Paint::Kind::RadialGradient:
+            PaintGradient(paint, row, x, y, length, coverage,
+                          [](double u, double v) { return std::sqrt(u * u + v * v); });
+            break;
+        case Paint::Kind::FocalGradient:
+            PaintGradient(
+                paint, row, x, y, length, coverage,
+                [focal = paint.focal](double u, double v) { return FocalPosition(u, v, focal); });
+            break;
+    }
+}
+
+}  // namespace movie

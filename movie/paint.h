@@ -1,0 +1,54 @@
+#pragma once
+// What a fill puts on the pixels a span covers: a solid colour or a gradient, composited
+// source-over with premultiplied alpha onto RGBA rows.
+
+#include <array>
+#include <cstdint>
+
+#include "movie/model.h"
+
+namespace movie {
+
+struct PremultipliedColor {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// The colour a transform makes of `color`, straight alpha.
+Rgba Transformed(Rgba color, const ColorTransform& transform);
+PremultipliedColor Premultiplied(Rgba color);
+
+// (x, y) of a device pixel's centre to the fill's own space: for linear gradients u runs 0..1
+// across the gradient square; for radial ones (u, v) is 1 away from the centre on the circle.
+struct PixelMapping {
+    double ux = 1, uy = 0, u0 = 0;  // u = ux * x + uy * y + u0
+    double vx = 0, vy = 1, v0 = 0;  // v = vx * x + vy * y + v0
+};
+
+struct Paint {
+    enum class Kind : uint8_t { Solid, LinearGradient, RadialGradient, FocalGradient };
+    Kind kind = Kind::Solid;
+    PremultipliedColor color;                  // solid paints
+    std::array<PremultipliedColor, 256> ramp;  // gradients
+    PixelMapping mapping;
+    SpreadMode spread = SpreadMode::Pad;
+    double focal = 0;  // focal point on the u axis, -1..1
+};
+
+// Prepares `paint` for `style` drawn with `toDevice` (the fill's shape space to device pixels)
+// and `transform`. Returns false when the style paints nothing (bitmaps, for now, and gradients
+// without stops).
+bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& transform,
+               Paint& paint);
+void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);
+
+// Composites `length` pixels of row `y` starting at column `x` into `row` (the RGBA bytes of
+// pixel x), each weighted by its coverage 0..255.
+void PaintSpan(const Paint& paint, uint8_t* row, int x, int y, int length, const uint8_t* coverage);
+
+// a * b / 255, rounded.
+inline uint32_t MulDiv255(uint32_t a, uint32_t b) {
+    const uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+}  // namespace movie

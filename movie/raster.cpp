@@ -1,0 +1,126 @@
+#include "movie/raster.h"
+
+namespace movie {
+
+namespace {
+
+// Coordinates beyond this distance from the target are pulled in before any arithmetic, so that
+// hostile transforms cannot overflow into infinities; the target itself is never near it.
+constexpr double kCoordinateLimit = 1e8;
+
+double Tame(double v) {
+    return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+}  // namespace
+
+void Rasterizer::Reset(int width, int height, bool antiAliased) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    antiAliased_ = antiAliased;
+    segments_.clear();
+    minY_ = height_;
+    maxY_ = 0;
+    if (accumulation_.size() < static_cast<size_t>(width_) + 2) {
+        accumulation_.assign(static_cast<size_t>(width_) + 2, 0);
+        coverage_.assign(static_cast<size_t>(width_) + 2, 0);
+    }
+    touchedMin_ = width_ + 2;
+    touchedMax_ = -1;
+}
+
+void Rasterizer::AddLine(Point from, Point to) {
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+        !std::isfinite(to.y)) {
+        return;
+    }
+    if (segments_.size() >= kMaxSegments) return;
+    double x0 = Tame(from.x), y0 = Tame(from.y), x1 = Tame(to.x), y1 = Tame(to.y);
+    if (y0 == y1) return;
+    int dir = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1;
+    }
+    if (y1 <= 0 || y0 >= height_) return;
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    // Rows outside the target never sample a segment, but its slope must survive the cut.
+    if (y0 < 0) {
+        x0 += -y0 * dxdy;
+        y0 = 0;
+    }
+    if (y1 > height_) y1 = height_;
+    if (!std::isfinite(x0) || !std::isfinite(dxdy)) return;
+    segments_.push_back({y0, y1, x0, dxdy, dir});
+    minY_ = std::min(minY_, y0);
+    maxY_ = std::max(maxY_, y1);
+}
+
+void Rasterizer::AddPolygon(const Polyline& points) {
+    if (points.size() < 2) return;
+    for (size_t i = 1; i < points.size(); ++i) AddLine(points[i - 1], points[i]);
+    AddLine(points.back(), points.front());
+}
+
+void Rasterizer::PrepareSweep() {
+    std::sort(segments_.begin(), segments_.end(),
+              [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
+    active_.clear();
+    nextSegment_ = 0;
+}
+
+void Rasterizer::CollectCrossings(double sampleY) {
+    while (nextSegment_ < segments_.size() && segments_[nextSegment_].yTop <= sampleY) {
+        active_.push_back(static_cast<uint32_t>(nextSegment_++));
+    }
+    crossings_.clear();
+    size_t kept = 0;
+    for (uint32_t index : active_) {
+        const Segment& s = segments_[index];
+        if (s.yBottom <= sampleY) continue;
+        active_[kept++] = index;
+        crossings_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s.dir});
+    }
+    active_.resize(kept);
+    // Crossings keep their order from one sample line to the next, so insertion sort is
+    // close to linear here.
+    for (size_t i = 1; i < crossings_.size(); ++i) {
+        const Crossing c = crossings_[i];
+        size_t j = i;
+        while (j > 0 && crossings_[j - 1].x > c.x) {
+            crossings_[j] = crossings_[j - 1];
+            --j;
+        }
+        crossings_[j] = c;
+    }
+}
+
+void Rasterizer::AccumulateRun(double xFrom, double xTo) {
+    if (antiAliased_) {
+        // Sixteen sample positions a pixel, each at the centre of its sixteenth.
+        const double limit = width_ * 16.0;
+        const int a = static_cast<int>(std::clamp(std::ceil(xFrom * 16 - 0.5), 0.0, limit));
+        const int b = static_cast<int>(std::clamp(std::ceil(xTo * 16 - 0.5), 0.0, limit));
+        if (a >= b) return;
+        const int pa = a >> 4, fa = a & 15, pb = b >> 4, fb = b & 15;
+        accumulation_[pa] += 16 - fa;
+        accumulation_[pa + 1] += fa;
+        accumulation_[pb] -= 16 - fb;
+        accumulation_[pb + 1] -= fb;
+        touchedMin_ = std::min(touchedMin_, pa);
+        touchedMax_ = std::max(touchedMax_, pb + 1);
+    } else {
+        // A pixel is in when its centre is: the centre of pixel x is x + 0.5.
+        const double limit = width_;
+        const int a = static_cast<int>(std::clamp(std::ceil(xFrom - 0.5), 0.0, limit));
+        const int b = static_cast<int>(std::clamp(std::ceil(xTo - 0.5), 0.0, limit));
+        if (a >= b) return;
+        accumulation_[a] += 255;
+        accumulation_[b] -= 255;
+        touchedMin_ = std::min(touchedMin_, a);
+        touchedMax_ = std::max(touchedMax_, b);
+    }
+}
+
+}  // namespace movie

@@ -1,0 +1,240 @@
+#include "movie/render_shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "movie/flatten.h"
+#include "movie/render_transform.h"
+#include "movie/stroke.h"
+
+namespace movie {
+
+namespace {
+
+// Counting sort of edge indexes by a style index 1..styles; index 0 and out-of-range indexes
+// (a hostile file's) land nowhere.
+template <class StylesOf>
+void Bucket(const std::vector<Edge>& edges, size_t styles, StylesOf stylesOf,
+            std::vector<uint32_t>& start, std::vector<uint32_t>& members) {
+    start.assign(styles + 2, 0);
+    for (const Edge& e : edges) {
+        stylesOf(e, [&](uint32_t s) {
+            if (s >= 1 && s <= styles) ++start[s + 1];
+        });
+    }
+    for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+    members.resize(start.back());
+    for (uint32_t i = 0; i < edges.size(); ++i) {
+        stylesOf(edges[i], [&](uint32_t s) {
+            if (s >= 1 && s <= styles) members[start[s]++] = i;
+        });
+    }
+    // The second pass moved each start to the next one's; shift back.
+    for (size_t s = start.size() - 1; s > 0; --s) start[s] = start[s - 1];
+    start[0] = 0;
+}
+
+bool AllSame(const Polyline& points) {
+    for (const Point& p : points) {
+        if (p.x != points.front().x || p.y != points.front().y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTransform& colors,
+                       double viewScale, const DrawTarget& target) {
+    if (shape.edges.empty() || OffTarget(shape, toDevice, target)) return;
+    BucketEdges(shape);
+    uint32_t fillsDone = 0, linesDone = 0;
+    const uint32_t fillCount = static_cast<uint32_t>(shape.fills.size());
+    const uint32_t lineCount = static_cast<uint32_t>(shape.lines.size());
+    for (const StyleGroup& group : shape.groups) {
+        const uint32_t fillEnd = std::min(group.fillEnd, fillCount);
+        const uint32_t lineEnd = std::min(group.lineEnd, lineCount);
+        for (uint32_t f = fillsDone + 1; f <= fillEnd; ++f) {
+            DrawFill(shape, f, toDevice, colors, target);
+        }
+        for (uint32_t l = linesDone + 1; l <= lineEnd; ++l) {
+            DrawLine(shape, l, toDevice, colors, viewScale, target);
+        }
+        fillsDone = std::max(fillsDone, fillEnd);
+        linesDone = std::max(linesDone, lineEnd);
+    }
+}
+
+bool ShapeDrawer::OffTarget(const Shape& shape, const Matrix& toDevice,
+                            const DrawTarget& target) const {
+    const Rect& b = shape.bounds;
+    if (b.xMax <= b.xMin || b.yMax <= b.yMin) return false;  // no usable bounds: draw and see
+    const Point corners[4] = {Apply(toDevice, b.xMin, b.yMin), Apply(toDevice, b.xMax, b.yMin),
+                              Apply(toDevice, b.xMin, b.yMax), Apply(toDevice, b.xMax, b.yMax)};
+    double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Point& p : corners) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return true;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // Hairlines may reach a pixel past the bounds the file gives.
+    constexpr double margin = 2;
+    return maxX < -margin || maxY < -margin || minX > target.width + margin ||
+           minY > target.height + margin;
+}
+
+void ShapeDrawer::BucketEdges(const Shape& shape) {
+    Bucket(
+        shape.edges, shape.fills.size(),
+        [](const Edge& e, auto take) {
+            take(e.fill0);
+            if (e.fill1 != e.fill0) take(e.fill1);
+        },
+        fillStart_, fillEdges_);
+    Bucket(
+        shape.edges, shape.lines.size(), [](const Edge& e, auto take) { take(e.line); }, lineStart_,
+        lineEdges_);
+}
+
+void ShapeDrawer::DrawFill(const Shape& shape, uint32_t fill, const Matrix& toDevice,
+                           const ColorTransform& colors, const DrawTarget& target) {
+    if (fillStart_[fill] == fillStart_[fill + 1]) return;
+    const bool masking = target.maskOut != nullptr;
+    if (!MakePaint(shape.fills[fill - 1], toDevice, colors, paint_) && !masking) return;
+    raster_.Reset(target.width, target.height, target.antiAliased);
+    for (uint32_t k = fillStart_[fill]; k < fillStart_[fill + 1]; ++k) {
+        const Edge& e = shape.edges[fillEdges_[k]];
+        // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's
+        // fill0 edges run the opposite way round to its fill1 edges.
+        const bool forward = e.fill1 == fill;
+        const bool backward = e.fill0 == fill;
+        if (forward && backward) continue;  // the same fill on both sides bounds nothing
+        const Point from = Apply(toDevice, e.x0, e.y0);
+        const Point to = Apply(toDevice, e.x1, e.y1);
+        if (e.curved) {
+            AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
+        } else if (forward) {
+            raster_.AddLine(from, to);
+        } else {
+            raster_.AddLine(to, from);
+        }
+    }
+    Fill(shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd, &paint_, target);
+}
+
+void ShapeDrawer::AddCurve(Point from, Point control, Point to, bool forward, bool backward,
+                           const DrawTarget& target) {
+    // A curve wholly beside the target crosses each row as often as its chord does, so the
+    // chord stands in for it there.
+    const double minX = std::min({from.x, control.x, to.x});
+    const double minY = std::min({from.y, control.y, to.y});
+    const double maxY = std::max({from.y, control.y, to.y});
+    const double maxX = std::max({from.x, control.x, to.x});
+    const bool beside = maxY <= 0 || minY >= target.height || maxX <= 0 || minX >= target.width;
+    points_.clear();
+    points_.push_back(from);
+    if (beside) {
+        points_.push_back(to);
+    } else {
+        FlattenQuadratic(from, control, to, kTolerance, points_);
+    }
+    for (size_t i = 1; i < points_.size(); ++i) {
+        if (forward) raster_.AddLine(points_[i - 1], points_[i]);
+        if (backward) raster_.AddLine(points_[i], points_[i - 1]);
+    }
+}
+
+void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDevice,
+                           const ColorTransform& colors, double viewScale,
+                           const DrawTarget& target) {
+    if (lineStart_[line] == lineStart_[line + 1]) return;
+    const LineStyle& style = shape.lines[line - 1];
+    const bool masking = target.maskOut != nullptr;
+    if (style.fill) {
+        if (!MakePaint(*style.fill, toDevice, colors, paint_) && !masking) return;
+    } else {
+        MakeSolidPaint(style.color, colors, paint_);
+    }
+    // Strokes scale with their object unless told not to in a direction; the stage's own
+    // scaling always applies. Whatever ends thinner than a pixel is drawn a pixel wide.
+    const double scaleX = std::hypot(toDevice.a, toDevice.b);
+    const double scaleY = std::hypot(toDevice.c, toDevice.d);
+    double scale = (scaleX + scaleY) / 2;
+    if (style.noHScale && style.noVScale) {
+        scale = viewScale;
+    } else if (style.noHScale) {
+        scale = scaleY;
+    } else if (style.noVScale) {
+        scale = scaleX;
+    }
+    double width = style.width * scale;
+    if (!std::isfinite(width)) return;
+    width = std::max(width, 1.0);
+    // A stroke wider than the target many times over covers it or misses it; either way the
+    // stroker need not build outlines of that size.
+    width = std::min(width, 4.0 * (target.width + target.height) + 16);
+
+    raster_.Reset(target.width, target.height, target.antiAliased);
+    points_.clear();
+    int32_t endX = 0, endY = 0;
+    for (uint32_t k = lineStart_[line]; k < lineStart_[line + 1]; ++k) {
+        const Edge& e = shape.edges[lineEdges_[k]];
+        if (!points_.empty() && (e.x0 != endX || e.y0 != endY)) {
+            StrokeCollected(style, width);
+            points_.clear();
+        }
+        const Point to = Apply(toDevice, e.x1, e.y1);
+        if (points_.empty()) points_.push_back(Apply(toDevice, e.x0, e.y0));
+        if (e.curved) {
+            FlattenQuadratic(points_.back(), Apply(toDevice, e.cx, e.cy), to, kTolerance, points_);
+        } else {
+            points_.push_back(to);
+        }
+        endX = e.x1;
+        endY = e.y1;
+    }
+    StrokeCollected(style, width);
+    Fill(FillRule::NonZero, &paint_, target);
+}
+
+void ShapeDrawer::StrokeCollected(const LineStyle& style, double width) {
+    if (points_.size() < 2 || AllSame(points_)) return;
+    for (const Point& p : points_) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    }
+    StrokeStyle stroke;
+    stroke.width = width;
+    stroke.startCap = style.startCap;
+    stroke.endCap = style.endCap;
+    stroke.join = style.join;
+    stroke.miterLimit = style.miterLimit;
+    for (const Polyline& polygon : StrokePolyline(points_, stroke, kTolerance)) {
+        raster_.AddPolygon(polygon);
+    }
+}
+
+void ShapeDrawer::Fill(FillRule rule, const Paint* paint, const DrawTarget& target) {
+    if (raster_.Empty()) return;
+    if (clipped_.size() < static_cast<size_t>(target.width)) clipped_.resize(target.width);
+    raster_.Sweep(rule, [&](int y, int x, int length, const uint8_t* coverage) {
+        const size_t offset = static_cast<size_t>(y) * target.width + x;
+        if (target.clip) {
+            const uint8_t* mask = target.clip + offset;
+            for (int i = 0; i < length; ++i)
+                clipped_[i] = static_cast<uint8_t>(MulDiv255(coverage[i], mask[i]));
+            coverage = clipped_.data();
+        }
+        if (target.maskOut) {
+            uint8_t* out = target.maskOut + offset;
+            for (int i = 0; i < length; ++i) {
+                out[i] =
+                    static_cast<uint8_t>(out[i] + coverage[i] - MulDiv255(out[i], coverage[i]));
+            }
+        } else {
+            PaintSpan(*paint, target.picture->Pixel(x, y), x, y, length, coverage);
+        }
+    });
+}
+
+}  // namespace movie

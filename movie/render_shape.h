@@ -1,0 +1,55 @@
+#pragma once
+// Draws one shape: per style group its fills in order, then its lines, each through the
+// rasterizer onto the picture or into a mask's coverage.
+
+#include <cstdint>
+#include <vector>
+
+#include "movie/geometry.h"
+#include "movie/image.h"
+#include "movie/model.h"
+#include "movie/paint.h"
+#include "movie/raster.h"
+
+namespace movie {
+
+// Where a shape's spans go.
+struct DrawTarget {
+    int width = 0, height = 0;
+    bool antiAliased = true;
+    Image* picture = nullptr;       // composite paints here...
+    uint8_t* maskOut = nullptr;     // ...or, when set, add coverage to this width x height mask
+    const uint8_t* clip = nullptr;  // coverage of the masks in force (width x height), or none
+};
+
+class ShapeDrawer {
+  public:
+    // `toDevice` maps the shape's twips to device pixels; `viewScale` is the stage's pixels per
+    // twip, which strokes that do not scale with their object still follow.
+    void Draw(const Shape& shape, const Matrix& toDevice, const ColorTransform& colors,
+              double viewScale, const DrawTarget& target);
+
+    // Edges in device pixels never stray further than this from the true curves.
+    static constexpr double kTolerance = 0.2;
+
+  private:
+    bool OffTarget(const Shape& shape, const Matrix& toDevice, const DrawTarget& target) const;
+    void BucketEdges(const Shape& shape);
+    void DrawFill(const Shape& shape, uint32_t fill, const Matrix& toDevice,
+                  const ColorTransform& colors, const DrawTarget& target);
+    void DrawLine(const Shape& shape, uint32_t line, const Matrix& toDevice,
+                  const ColorTransform& colors, double viewScale, const DrawTarget& target);
+    void AddCurve(Point from, Point control, Point to, bool forward, bool backward,
+                  const DrawTarget& target);
+    void StrokeCollected(const LineStyle& style, double width);
+    void Fill(FillRule rule, const Paint* paint, const DrawTarget& target);
+
+    Rasterizer raster_;
+    Paint paint_;
+    // Edge indexes grouped by fill style and by line style, in file order within each group.
+    std::vector<uint32_t> fillStart_, fillEdges_, lineStart_, lineEdges_;
+    Polyline points_;
+    std::vector<uint8_t> clipped_;
+};
+
+}  // namespace movie

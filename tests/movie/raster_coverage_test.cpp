@@ -1,0 +1,163 @@
+// The rasterizer on its own: which pixels a polygon covers and how much.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "movie/flatten.h"
+#include "movie/raster.h"
+
+namespace movie {
+namespace {
+
+// Coverage of every pixel of a width x height target after one sweep.
+std::vector<int> Sweep(Rasterizer& r, FillRule rule) {
+    std::vector<int> cov(static_cast<size_t>(r.Width()) * r.Height(), 0);
+    int lastY = -1, lastEnd = -1;
+    r.Sweep(rule, [&](int y, int x, int length, const uint8_t* c) {
+        // Rows arrive top to bottom and runs left to right without overlapping.
+        EXPECT_TRUE(y > lastY || (y == lastY && x >= lastEnd));
+        EXPECT_GT(length, 0);
+        lastY = y;
+        lastEnd = x + length;
+        for (int i = 0; i < length; ++i) cov[static_cast<size_t>(y) * r.Width() + x + i] = c[i];
+    });
+    return cov;
+}
+
+void AddRect(Rasterizer& r, double x0, double y0, double x1, double y1) {
+    r.AddPolygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+TEST(RasterCoverage, AliasedSquareCoversExactlyItsPixels) {
+    Rasterizer r;
+    r.Reset(32, 32, false);
+    AddRect(r, 10, 10, 20, 20);
+    const auto cov = Sweep(r, FillRule::EvenOdd);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool in = x >= 10 && x < 20 && y >= 10 && y < 20;
+            EXPECT_EQ(cov[y * 32 + x], in ? 255 : 0) << x << "," << y;
+        }
+    }
+}
+
+TEST(RasterCoverage, AliasedEdgesFollowPixelCentres) {
+    // Edges just short of and exactly on a centre (x + 0.5): the centre on the left edge is in,
+    // the one on the right edge is out, so abutting shapes never share a pixel.
+    struct Case {
+        double x0, x1;
+        int first, end;
+    };
+    for (const Case& c : {Case{2.49, 5.5, 2, 5}, Case{2.5, 5.51, 2, 6}, Case{2.51, 2.9, 0, 0},
+                          Case{0.2, 7.7, 0, 8}}) {
+        Rasterizer r;
+        r.Reset(10, 1, false);
+        AddRect(r, c.x0, 0, c.x1, 1);
+        const auto cov = Sweep(r, FillRule::NonZero);
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_EQ(cov[x], x >= c.first && x < c.end ? 255 : 0) << c.x0 << " x=" << x;
+        }
+    }
+}
+
+TEST(RasterCoverage, AntiAliasedCoverageIsProportional) {
+    Rasterizer r;
+    r.Reset(8, 8, true);
+    AddRect(r, 2, 2.5, 5.5, 6);  // top row half covered, right column half covered
+    const auto cov = Sweep(r, FillRule::NonZero);
+    EXPECT_EQ(cov[3 * 8 + 3], 255);
+    EXPECT_NEAR(cov[3 * 8 + 5], 128, 4);  // half a pixel wide
+    EXPECT_NEAR(cov[2 * 8 + 3], 128, 4);  // half a pixel tall
+    EXPECT_NEAR(cov[2 * 8 + 5], 64, 4);   // a quarter
+    EXPECT_EQ(cov[1 * 8 + 3], 0);
+    EXPECT_EQ(cov[3 * 8 + 6], 0);
+    EXPECT_EQ(cov[6 * 8 + 3], 0);
+
+    // A triangle over a whole row sums to its area.
+    r.Reset(16, 1, true);
+    r.AddPolygon({{0, 0}, {16, 0}, {0, 1}});
+    int total = 0;
+    for (int c : Sweep(r, FillRule::NonZero)) total += c;
+    EXPECT_NEAR(total / 255.0, 8.0, 0.15);
+}
+
+TEST(RasterCoverage, StarFillsItsCentreOnlyUnderNonZero) {
+    // A five-pointed star drawn in one stroke overlaps itself around the centre.
+    std::vector<Point> star;
+    for (int i = 0; i < 5; ++i) {
+        const double angle = -M_PI / 2 + i * 4 * M_PI / 5;
+        star.push_back({50 + 40 * std::cos(angle), 50 + 40 * std::sin(angle)});
+    }
+    for (bool aa : {false, true}) {
+        Rasterizer r;
+        r.Reset(100, 100, aa);
+        r.AddPolygon(star);
+        const auto evenOdd = Sweep(r, FillRule::EvenOdd);
+        r.Reset(100, 100, aa);
+        r.AddPolygon(star);
+        const auto nonZero = Sweep(r, FillRule::NonZero);
+        EXPECT_EQ(evenOdd[50 * 100 + 50], 0);
+        EXPECT_EQ(nonZero[50 * 100 + 50], 255);
+        // A point on the way out to the top tip is inside under both rules.
+        EXPECT_EQ(evenOdd[20 * 100 + 50], 255);
+        EXPECT_EQ(nonZero[20 * 100 + 50], 255);
+    }
+}
+
+TEST(RasterCoverage, ClipsToTheTargetAndSurvivesHostileCoordinates) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Rasterizer r;
+    r.Reset(20, 10, true);
+    // Reaches far beyond every side; must cover the whole target.
+    AddRect(r, -1e15, -1e300, 1e18, 1e300);
+    // Non-finite points are dropped rather than poisoning the sweep.
+    r.AddLine({nan, 0}, {5, 5});
+    r.AddLine({0, -inf}, {3, inf});
+    const auto cov = Sweep(r, FillRule::NonZero);
+    for (int c : cov) EXPECT_EQ(c, 255);
+
+    // A polygon wholly outside gives nothing.
+    r.Reset(20, 10, false);
+    AddRect(r, -50, -50, -10, 50);
+    AddRect(r, 25, 0, 30, 10);
+    for (int c : Sweep(r, FillRule::NonZero)) EXPECT_EQ(c, 0);
+}
+
+TEST(RasterCoverage, BuffersAreReusedAcrossSizes) {
+    Rasterizer r;
+    r.Reset(200, 4, true);
+    AddRect(r, 150, 0, 200, 4);
+    Sweep(r, FillRule::NonZero);
+    // A smaller target afterwards must not see leftovers of the larger one.
+    r.Reset(10, 4, true);
+    AddRect(r, 0, 0, 5, 4);
+    const auto cov = Sweep(r, FillRule::NonZero);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 10; ++x) EXPECT_EQ(cov[y * 10 + x], x < 5 ? 255 : 0);
+    }
+}
+
+TEST(Flatten, StaysWithinToleranceAndCapsPieces) {
+    const Point a{0, 0}, c{50, 100}, b{100, 0};
+    Polyline out{a};
+    FlattenQuadratic(a, c, b, 0.2, out);
+    ASSERT_GT(out.size(), 3u);
+    EXPECT_EQ(out.back().x, 100);
+    // Every chord's midpoint lies within tolerance of the curve y = 2x - x^2/50 (from the
+    // control points above).
+    for (size_t i = 1; i < out.size(); ++i) {
+        const double mx = (out[i - 1].x + out[i].x) / 2, my = (out[i - 1].y + out[i].y) / 2;
+        const double t = mx / 100;
+        EXPECT_NEAR(my, 2 * (1 - t) * t * 100, 0.25);
+    }
+    EXPECT_EQ(QuadraticPieces(a, {0, 1e30}, b, 0.2), kMaxCurvePieces);
+    EXPECT_EQ(QuadraticPieces(a, {std::nan(""), 0}, b, 0.2), 1);
+    EXPECT_EQ(QuadraticPieces(a, {50, 0}, b, 0.2), 1);  // straight
+}
+
+}  // namespace
+}  // namespace movie
