@@ -1,0 +1,23 @@
+#pragma once
+// The system's part beneath File: opening a C stream by a wide path and 64-bit positions.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace varnex {
+
+enum class FileAccess {
+    Read,
+    Write,  // created when missing, emptied when present
+};
+
+// Null on failure, with errno set.
+std::FILE* OpenStream(const std::wstring& path, FileAccess access);
+
+bool SeekStream(std::FILE* stream, int64_t offset);
+
+// -1 on failure.
+int64_t TellStream(std::FILE* stream);
+
+}  // namespace varnex

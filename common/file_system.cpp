@@ -1,0 +1,29 @@
+#include "common/file_system.h"
+
+#include <system_error>
+
+namespace varnex {
+
+bool Exists(const std::wstring& path) {
+    const auto native = NativePath(path);
+    std::error_code error;
+    return native && std::filesystem::exists(*native, error);
+}
+
+bool IsFolder(const std::wstring& path) {
+    const auto native = NativePath(path);
+    std::error_code error;
+    return native && std::filesystem::is_directory(*native, error);
+}
+
+Result RemoveFile(const std::wstring& path) {
+    const auto native = NativePath(path);
+    if (!native) return Result::Failure(L"cannot name " + path + L" on this system");
+    std::error_code error;
+    if (!std::filesystem::remove(*native, error) && error) {
+        return Result::Failure(L"cannot remove " + path + L": " + SystemErrorText(error.value()));
+    }
+    return Result::Success();
+}
+
+}  // namespace varnex

@@ -1,0 +1,27 @@
+#pragma once
+// Questions about paths and whole-file moves, for wide paths on every system.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+
+namespace varnex {
+
+// The path as the system's file functions take it; nothing when it cannot be named there.
+std::optional<std::filesystem::path> NativePath(const std::wstring& path);
+
+bool Exists(const std::wstring& path);
+bool IsFolder(const std::wstring& path);
+
+Result RemoveFile(const std::wstring& path);
+
+// Moves `from` over `to` in one step, replacing a file already named `to`. Both lie in the same
+// folder, so nothing is copied.
+Result MoveReplacing(const std::wstring& from, const std::wstring& to);
+
+// The system's description of a C library error number.
+std::wstring SystemErrorText(int errorNumber);
+
+}  // namespace varnex
