@@ -1,0 +1,112 @@
+#include "builder/build_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "builder/file_path.h"
+#include "builder/screensaver_file.h"
+
+namespace builder {
+
+namespace {
+
+// Row positions are 16-bit in this run: rows beyond are left for another run.
+constexpr int kMaxRows = 32767;
+
+const wchar_t kFinishedText[] = L"转换完成！现在您可以用选择相应的项预览生成的屏幕保护程序！";
+
+std::wstring ConvertingText(int i, int n) {
+    return L"正在转换 " + std::to_wstring(i) + L"/" + std::to_wstring(n) + L" 个项目 ...";
+}
+
+// The blobs written around every movie, loaded once per run. Either is missing when ombrix was
+// built wrongly or its file was damaged; the rows then fail one by one and nothing is deleted.
+struct Blobs {
+    std::optional<std::vector<uint8_t>> player;
+    std::optional<std::vector<uint8_t>> trailer;
+};
+
+Blobs LoadBlobs(const controls::ProgramServices& program) {
+    Blobs blobs;
+    blobs.player = program.Resource(kResourceType, kPlayerResource);
+    if (blobs.player && !CheckPlayerImage(*blobs.player)) blobs.player.reset();
+    blobs.trailer = program.Resource(kResourceType, kTrailerResource);
+    if (blobs.trailer && !std::equal(blobs.trailer->begin(), blobs.trailer->end(), kTrailer.begin(),
+                                     kTrailer.end())) {
+        blobs.trailer.reset();
+    }
+    return blobs;
+}
+
+// When the screensaver was written over its own movie, deleting "the movie" would delete the
+// screensaver just made.
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(FilePath(a), FilePath(b), error);
+    return !error && same;
+}
+
+bool BuildRow(const BuildRunControls& c, const Blobs& blobs, int row) {
+    const std::wstring moviePath = c.lvwFiles.SubItem(row, kMoviePathColumn);
+    const std::wstring screensaverPath = c.lvwFiles.SubItem(row, kScreensaverPathColumn);
+    if (!blobs.player || !blobs.trailer) return false;
+    const auto movie = ReadWholeFile(moviePath);
+    if (!movie) return false;
+    if (!WriteScreensaver(screensaverPath, *blobs.player, *movie, *blobs.trailer)) return false;
+    return true;
+}
+
+void DeleteMovie(const BuildRunControls& c, int row) {
+    const std::wstring moviePath = c.lvwFiles.SubItem(row, kMoviePathColumn);
+    const std::wstring screensaverPath = c.lvwFiles.SubItem(row, kScreensaverPathColumn);
+    if (SameFile(moviePath, screensaverPath)) return;
+    std::error_code ignored;
+    std::filesystem::remove(FilePath(moviePath), ignored);
+}
+
+}  // namespace
+
+std::wstring ItemCountText(int n) {
+    return L"共有 " + std::to_wstring(n) + L" 个项目";
+}
+
+void RunBuild(const BuildRunControls& c) {
+    c.cmdStart.SetEnabled(false);
+    c.txtInput.SetEnabled(false);
+    c.txtOutput.SetEnabled(false);
+    c.chkDel.SetEnabled(false);
+    c.cmdBrowseOutput.SetEnabled(false);
+    c.cmdBrowseInput.SetEnabled(false);
+
+    const int n = std::min(c.lvwFiles.Count(), kMaxRows);
+    if (n > 0) c.pbrMain.SetMax(n);
+    const Blobs blobs = LoadBlobs(c.program);
+
+    for (int i = 1; i <= n; ++i) {
+        c.pump.DoEvents();
+        if (i > c.lvwFiles.Count() || !c.lvwFiles.Checked(i)) continue;
+        c.stbMain.SetPanelText(1, ConvertingText(i, n));
+        c.pbrMain.SetValue(i);
+        c.lvwFiles.SetText(i, kStatusConverting);
+        const bool built = BuildRow(c, blobs, i);
+        c.lvwFiles.SetText(i, built ? kStatusDone : kStatusFailed);
+        if (built && c.chkDel.Checked()) DeleteMovie(c, i);
+    }
+
+    c.messages.Show(kFinishedText, kWindowTitle, controls::MessageIcon::Information);
+
+    c.cmdStart.SetEnabled(true);
+    c.txtInput.SetEnabled(true);
+    c.txtOutput.SetEnabled(true);
+    c.chkDel.SetEnabled(true);
+    c.cmdBrowseOutput.SetEnabled(true);
+    c.cmdBrowseInput.SetEnabled(true);
+    c.stbMain.SetPanelText(1, ItemCountText(n));
+    c.pbrMain.SetValue(0);
+}
+
+}  // namespace builder

@@ -1,0 +1,96 @@
+#include "builder/screensaver_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "builder/file_path.h"
+#include "common/pe_image.h"
+
+namespace builder {
+
+namespace fs = std::filesystem;
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path) {
+    std::error_code error;
+    const fs::path file = FilePath(path);
+    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    return bytes;
+}
+
+varnex::Result CheckPlayerImage(std::span<const uint8_t> player) {
+    const auto length = varnex::ExecutableImageLength(player);
+    if (!length) return varnex::Result::Failure(L"the player image is not a Windows program");
+    if (*length != player.size()) {
+        return varnex::Result::Failure(L"the player image carries bytes behind its last section");
+    }
+    return varnex::Result::Success();
+}
+
+namespace {
+
+bool WriteAll(std::ofstream& out, std::span<const uint8_t> bytes) {
+    if (!bytes.empty()) {
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    return static_cast<bool>(out);
+}
+
+// Beside the target so the final rename stays within one folder (and one volume).
+fs::path TemporaryNameFor(const fs::path& target) {
+    fs::path temporary = target;
+    temporary += ".partial";
+    return temporary;
+}
+
+}  // namespace
+
+varnex::Result WriteScreensaver(const std::wstring& path, std::span<const uint8_t> player,
+                                std::span<const uint8_t> movie, std::span<const uint8_t> trailer) {
+    const fs::path target = FilePath(path);
+    const fs::path temporary = TemporaryNameFor(target);
+    std::error_code error;
+    if (fs::is_directory(target, error)) {
+        return varnex::Result::Failure(L"the screensaver path names a folder: " + path);
+    }
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return varnex::Result::Failure(L"cannot create a file beside " + path);
+        const bool written =
+            WriteAll(out, player) && WriteAll(out, movie) && WriteAll(out, trailer);
+        out.close();
+        if (!written || !out) {
+            fs::remove(temporary, error);
+            return varnex::Result::Failure(L"cannot write " + path);
+        }
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return varnex::Result::Failure(L"cannot replace " + path);
+    }
+    return varnex::Result::Success();
+}
+
+std::optional<std::vector<uint8_t>> MovieOfScreensaver(std::span<const uint8_t> screensaver) {
+    const auto player = varnex::ExecutableImageLength(screensaver);
+    if (!player || screensaver.size() - *player < kTrailer.size()) return std::nullopt;
+    const auto movie = screensaver.subspan(static_cast<size_t>(*player),
+                                           screensaver.size() - *player - kTrailer.size());
+    const auto trailer = screensaver.last(kTrailer.size());
+    if (!std::equal(trailer.begin(), trailer.end(), kTrailer.begin())) return std::nullopt;
+    return std::vector<uint8_t>(movie.begin(), movie.end());
+}
+
+}  // namespace builder
