@@ -1,0 +1,85 @@
+#include "controls/flash_control_base.h"
+
+#include <cmath>
+#include <utility>
+
+#include "movie/parse.h"
+
+namespace controls {
+
+void FlashControlBase::SetMovie(const std::wstring& path) {
+    path_ = path;
+    movie::ParsedMovie parsed = movie::ParseMovieFile(path);
+    // A movie that cannot be read leaves an empty control: the host ignores failures and reads
+    // TotalFrames 0, so nothing of the previous movie may linger.
+    player_.Load(parsed.result.ok ? std::move(parsed.movie) : nullptr);
+    if (player_.Loaded() && !playOnLoad_) player_.SetPlaying(false);
+    TimerChanged();
+    FrameChanged();
+    if (onReadyStateChange_) onReadyStateChange_(kReadyStateComplete);
+}
+
+void FlashControlBase::Play() {
+    player_.SetPlaying(true);
+}
+
+void FlashControlBase::Stop() {
+    player_.SetPlaying(false);
+}
+
+void FlashControlBase::GotoFrame(int32_t frame) {
+    if (frame < 0 || frame >= TotalFrames()) return;
+    if (player_.GotoFrame(static_cast<uint32_t>(frame))) FrameChanged();
+}
+
+int32_t FlashControlBase::FrameNum() const {
+    return static_cast<int32_t>(player_.CurrentFrame());
+}
+
+int32_t FlashControlBase::TotalFrames() const {
+    return static_cast<int32_t>(player_.TotalFrames());
+}
+
+void FlashControlBase::SetOnReadyStateChange(std::function<void(int32_t state)> handler) {
+    onReadyStateChange_ = std::move(handler);
+}
+
+void FlashControlBase::SetPlaying(bool playOnLoad) {
+    playOnLoad_ = playOnLoad;
+    player_.SetPlaying(playOnLoad);
+}
+
+void FlashControlBase::SetQuality(FlashQuality quality) {
+    if (quality_ == quality) return;
+    quality_ = quality;
+    FrameChanged();
+}
+
+void FlashControlBase::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
+    left_ = left;
+    top_ = top;
+    // A negative size (a host window smaller than its margins) shows nothing rather than wrap.
+    width_ = width < 0 ? 0 : width;
+    height_ = height < 0 ? 0 : height;
+    PlacementChanged();
+}
+
+void FlashControlBase::TimerElapsed() {
+    if (!player_.Loaded()) return;
+    player_.Tick();
+    FrameChanged();
+}
+
+uint32_t FlashControlBase::TimerIntervalMs() const {
+    const double ms = std::round(1000.0 / player_.FrameRate());
+    return ms < 1 ? 1 : static_cast<uint32_t>(ms);
+}
+
+void FlashControlBase::Draw(movie::Image& target) const {
+    if (target.width <= 0 || target.height <= 0) return;
+    movie::RenderOptions options;
+    options.quality = quality_ == FlashQuality::Low ? movie::Quality::Low : movie::Quality::High;
+    player_.Render(target, options);
+}
+
+}  // namespace controls

@@ -1,0 +1,76 @@
+#pragma once
+// Everything the Flash control decides, shared by the headless control and the window: loading,
+// numbering, playback, settings and placement. A front end only shows the frame, runs a timer
+// at the interval asked for, and places itself.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "controls/flash_control.h"
+#include "movie/image.h"
+#include "movie/movie_player.h"
+
+namespace controls {
+
+constexpr int32_t kTwipsPerPixelAt96Dpi = 15;
+
+class FlashControlBase : public FlashControl {
+  public:
+    void SetMovie(const std::wstring& path) override;
+    std::wstring Movie() const override { return path_; }
+    void Play() override;
+    void Stop() override;
+    void GotoFrame(int32_t frame) override;
+    int32_t FrameNum() const override;
+    int32_t TotalFrames() const override;
+    void SetOnReadyStateChange(std::function<void(int32_t state)> handler) override;
+
+    void SetPlaying(bool playOnLoad) override;
+    bool IsPlaying() const override { return player_.Playing(); }
+    void SetLoop(bool loop) override { player_.SetLoop(loop); }
+    bool Loop() const override { return player_.Loop(); }
+    void SetQuality(FlashQuality quality) override;
+    FlashQuality Quality() const override { return quality_; }
+    void SetScaleMode(FlashScaleMode mode) override { scaleMode_ = mode; }
+    FlashScaleMode ScaleMode() const override { return scaleMode_; }
+    void SetMenu(bool enabled) override { menu_ = enabled; }
+    bool Menu() const override { return menu_; }
+
+    void Move(int32_t left, int32_t top, int32_t width, int32_t height) override;
+    int32_t Left() const override { return left_; }
+    int32_t Top() const override { return top_; }
+    int32_t Width() const override { return width_; }
+    int32_t Height() const override { return height_; }
+
+    // The timer's work: one frame's time passes.
+    void TimerElapsed();
+    // The timer runs while a movie is loaded, even when the main timeline stands still, because
+    // sprites keep playing their own timelines then.
+    bool TimerWanted() const { return player_.Loaded(); }
+    // Milliseconds between two frames at the movie's frame rate (at least 1).
+    uint32_t TimerIntervalMs() const;
+
+    // Draws the frame shown into `target` (already sized to the control's area).
+    void Draw(movie::Image& target) const;
+
+  protected:
+    // Called after anything that changes the picture.
+    virtual void FrameChanged() {}
+    // Called after a load or unload, when TimerWanted or TimerIntervalMs may have changed.
+    virtual void TimerChanged() {}
+    // Called after Move.
+    virtual void PlacementChanged() {}
+
+  private:
+    movie::MoviePlayer player_;
+    std::wstring path_;
+    std::function<void(int32_t)> onReadyStateChange_;
+    bool playOnLoad_ = true;
+    FlashQuality quality_ = FlashQuality::High;
+    FlashScaleMode scaleMode_ = FlashScaleMode::ShowAll;
+    bool menu_ = true;
+    int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+}  // namespace controls
