@@ -1,0 +1,135 @@
+#pragma once
+// The splitter window as designed: every control's ID, kind, text, container, place and size in
+// twips. Free of <windows.h> so that the end-to-end driver can find and check the same controls.
+
+#include <array>
+#include <cstdint>
+
+namespace splitter::layout {
+
+inline constexpr wchar_t kCaption[] = L"Vexo Splitter";
+inline constexpr wchar_t kWindowClass[] = L"VexoSplitterWindow";
+
+// Outer size of the window, frame and caption included.
+inline constexpr int kWindowWidth = 6165;
+inline constexpr int kWindowHeight = 5175;
+
+// Colours as 0x00BBGGRR.
+inline constexpr uint32_t kBackColour = 0x00D8E9ED;
+inline constexpr uint32_t kTitleBorderColour = 0x00800000;
+inline constexpr uint32_t kTitleFillColour = 0x00EED2C1;
+inline constexpr uint32_t kTitleTextColour = 0x00800000;
+inline constexpr uint32_t kFrameCaptionColour = 0x00D55304;
+inline constexpr uint32_t kLightLineColour = 0x00FFFFFF;
+
+// Font sizes in hundredths of a point.
+inline constexpr int kFontCentiPoints = 825;
+inline constexpr int kTitleFontCentiPoints = 975;
+inline constexpr wchar_t kFontFace[] = L"Arial";
+
+enum Id : int {
+    kTxtFileName = 1001,
+    kCmdOpen,
+    kTxtFileLength,
+    kCmdSplit,
+    kTxtTemplateName,
+    kCmdOpenIndex,
+    kTxtOutputFile,
+    kCmdUnsplit,
+    kBtnExit,
+    kLabLogo = 1101,
+    kLabSName0,
+    kLabSize1,
+    kLabZ,
+    kLabHName3,
+    kLabHFile2,
+    kLabNote,
+    kLabOutput,
+    kLabSize0,
+    kFrmSplit = 1201,
+    kFrmInc,
+    kWindow = 0,  // as a container: the window's client area
+};
+
+enum class Kind { Label, TextBox, Button, Frame };
+
+enum class Look { Plain, Bold, Title };
+
+struct Place {
+    int x, y, width, height;
+};
+
+struct Control {
+    Id id;
+    Kind kind;
+    const wchar_t* text;
+    Id container;  // kWindow or a frame; places are relative to it
+    Place place;
+    Look look = Look::Plain;
+};
+
+// In tab order: the boxes and buttons of each frame, then the exit button.
+inline constexpr std::array kControls = {
+    Control{kFrmSplit, Kind::Frame, L"  Split File  ", kWindow, {120, 780, 5895, 1695}, Look::Bold},
+    Control{kFrmInc,
+            Kind::Frame,
+            L"  Incorporate File  ",
+            kWindow,
+            {120, 2520, 5895, 1695},
+            Look::Bold},
+    Control{kLabLogo,
+            Kind::Label,
+            L"Split / Incorporate File",
+            kWindow,
+            {2160, 240, 2295, 255},
+            Look::Title},
+    Control{kLabSName0, Kind::Label, L"File Path", kFrmSplit, {120, 480, 735, 255}},
+    Control{kTxtFileName, Kind::TextBox, L"", kFrmSplit, {840, 480, 3375, 285}},
+    Control{kCmdOpen, Kind::Button, L"Choose ...", kFrmSplit, {4380, 450, 1335, 330}},
+    Control{kLabSize1, Kind::Label, L"Split Size", kFrmSplit, {120, 1080, 735, 255}},
+    Control{kTxtFileLength, Kind::TextBox, L"1024576", kFrmSplit, {840, 1080, 2895, 285}},
+    Control{kLabZ, Kind::Label, L"Byte", kFrmSplit, {3840, 1080, 375, 255}},
+    Control{kCmdSplit, Kind::Button, L"&Split Now", kFrmSplit, {4380, 1050, 1335, 330}},
+    Control{kLabHName3, Kind::Label, L"Index File", kFrmInc, {120, 480, 735, 255}},
+    Control{kTxtTemplateName, Kind::TextBox, L"", kFrmInc, {960, 480, 3315, 285}},
+    Control{kCmdOpenIndex, Kind::Button, L"&Choose ...", kFrmInc, {4380, 420, 1335, 330}},
+    Control{kLabHFile2, Kind::Label, L"Save As", kFrmInc, {120, 1080, 735, 255}},
+    Control{kTxtOutputFile, Kind::TextBox, L"", kFrmInc, {960, 1080, 3315, 285}},
+    Control{kCmdUnsplit, Kind::Button, L"&Incorporate", kFrmInc, {4380, 1020, 1335, 330}},
+    Control{kLabNote, Kind::Label, L"Note", kWindow, {120, 4575, 375, 255}, Look::Bold},
+    Control{kLabOutput,
+            Kind::Label,
+            L"The Output File In The Same Folder",
+            kWindow,
+            {600, 4575, 3135, 255}},
+    Control{kLabSize0,
+            Kind::Label,
+            L"Default Size 1M , 1K=1024 Byte  1M=1024K",
+            kWindow,
+            {600, 4800, 3255, 255}},
+    Control{kBtnExit, Kind::Button, L"Exit", kWindow, {4500, 4620, 1335, 375}},
+};
+
+// Shapes drawn on the window itself.
+inline constexpr Place kTitleBand{0, 0, 6165, 675};
+inline constexpr Place kLogo{1440, 120, 480, 480};
+struct Line {
+    int x1, y1, x2, y2;
+    bool light;
+};
+inline constexpr std::array kLines = {Line{120, 4380, 6000, 4380, false},
+                                      Line{120, 4395, 6000, 4395, true}};
+
+// A control's place in the window's client area, frames resolved.
+constexpr Place InWindow(const Control& control) {
+    Place place = control.place;
+    for (const Control& container : kControls) {
+        if (container.id == control.container && control.container != kWindow) {
+            place.x += container.place.x;
+            place.y += container.place.y;
+        }
+    }
+    return place;
+}
+
+}  // namespace splitter::layout
