@@ -29,26 +29,18 @@ bool Invert(const Matrix& m, Matrix& inverse) {
     return std::isfinite(inverse.tx) && std::isfinite(inverse.ty);
 }
 
-inline void Composite(uint8_t* pixel, PremultipliedColor c, uint32_t coverage) {
-    uint32_t r = c.r, g = c.g, b = c.b, a = c.a;
-    if (coverage != 255) {
-        r = MulDiv255(r, coverage);
-        g = MulDiv255(g, coverage);
-        b = MulDiv255(b, coverage);
-        a = MulDiv255(a, coverage);
-    }
-    if (a == 255) {
-        pixel[0] = static_cast<uint8_t>(r);
-        pixel[1] = static_cast<uint8_t>(g);
-        pixel[2] = static_cast<uint8_t>(b);
-        pixel[3] = 255;
+inline void AddWeighted(uint16_t* sum, PremultipliedColor c, uint32_t coverage) {
+    if (coverage == 255) {
+        sum[0] = static_cast<uint16_t>(sum[0] + c.r);
+        sum[1] = static_cast<uint16_t>(sum[1] + c.g);
+        sum[2] = static_cast<uint16_t>(sum[2] + c.b);
+        sum[3] = static_cast<uint16_t>(sum[3] + c.a);
         return;
     }
-    const uint32_t keep = 255 - a;
-    pixel[0] = static_cast<uint8_t>(r + MulDiv255(pixel[0], keep));
-    pixel[1] = static_cast<uint8_t>(g + MulDiv255(pixel[1], keep));
-    pixel[2] = static_cast<uint8_t>(b + MulDiv255(pixel[2], keep));
-    pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
+    sum[0] = static_cast<uint16_t>(sum[0] + MulDiv255(c.r, coverage));
+    sum[1] = static_cast<uint16_t>(sum[1] + MulDiv255(c.g, coverage));
+    sum[2] = static_cast<uint16_t>(sum[2] + MulDiv255(c.b, coverage));
+    sum[3] = static_cast<uint16_t>(sum[3] + MulDiv255(c.a, coverage));
 }
 
 // Distance along the ray from the focal point through (u, v) to the unit circle, as a fraction:
@@ -63,15 +55,15 @@ inline double FocalPosition(double u, double v, double focal) {
 }
 
 template <class Position>
-void PaintGradient(const Paint& paint, uint8_t* row, int x, int y, int length,
-                   const uint8_t* coverage, Position position) {
+void AddGradient(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
+                 uint16_t* sums, Position position) {
     const PixelMapping& m = paint.mapping;
     const double py = y + 0.5;
     double u = m.ux * (x + 0.5) + m.uy * py + m.u0;
     double v = m.vx * (x + 0.5) + m.vy * py + m.v0;
     for (int i = 0; i < length; ++i, u += m.ux, v += m.vx) {
         const int index = RampIndex(position(u, v), paint.spread);
-        Composite(row + 4 * i, paint.ramp[index], coverage[i]);
+        AddWeighted(sums + 4 * i, paint.ramp[index], coverage[i]);
     }
 }
 
@@ -133,24 +125,64 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
     return true;
 }
 
-void PaintSpan(const Paint& paint, uint8_t* row, int x, int y, int length,
-               const uint8_t* coverage) {
+void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
+             uint16_t* sums) {
     switch (paint.kind) {
         case Paint::Kind::Solid:
-            for (int i = 0; i < length; ++i) Composite(row + 4 * i, paint.color, coverage[i]);
+            for (int i = 0; i < length; ++i) AddWeighted(sums + 4 * i, paint.color, coverage[i]);
             break;
         case Paint::Kind::LinearGradient:
-            PaintGradient(paint, row, x, y, length, coverage, [](double u, double) { return u; });
+            AddGradient(paint, x, y, length, coverage, sums, [](double u, double) { return u; });
             break;
         case Paint::Kind::RadialGradient:
-            PaintGradient(paint, row, x, y, length, coverage,
-                          [](double u, double v) { return std::sqrt(u * u + v * v); });
+            AddGradient(paint, x, y, length, coverage, sums,
+                        [](double u, double v) { return std::sqrt(u * u + v * v); });
             break;
         case Paint::Kind::FocalGradient:
-            PaintGradient(
-                paint, row, x, y, length, coverage,
+            AddGradient(
+                paint, x, y, length, coverage, sums,
                 [focal = paint.focal](double u, double v) { return FocalPosition(u, v, focal); });
             break;
+    }
+}
+
+void CompositeSums(uint16_t* sums, uint8_t* pixels, int length, const uint8_t* clip) {
+    for (int i = 0; i < length; ++i, sums += 4, pixels += 4) {
+        // Rounding may push a fully shared pixel a step past opaque.
+        uint32_t a = std::min<uint32_t>(sums[3], 255);
+        uint32_t r = std::min<uint32_t>(sums[0], a);
+        uint32_t g = std::min<uint32_t>(sums[1], a);
+        uint32_t b = std::min<uint32_t>(sums[2], a);
+        sums[0] = sums[1] = sums[2] = sums[3] = 0;
+        if (clip) {
+            const uint32_t m = clip[i];
+            r = MulDiv255(r, m);
+            g = MulDiv255(g, m);
+            b = MulDiv255(b, m);
+            a = MulDiv255(a, m);
+        }
+        if (a == 0) continue;
+        if (a == 255) {
+            pixels[0] = static_cast<uint8_t>(r);
+            pixels[1] = static_cast<uint8_t>(g);
+            pixels[2] = static_cast<uint8_t>(b);
+            pixels[3] = 255;
+            continue;
+        }
+        const uint32_t keep = 255 - a;
+        pixels[0] = static_cast<uint8_t>(r + MulDiv255(pixels[0], keep));
+        pixels[1] = static_cast<uint8_t>(g + MulDiv255(pixels[1], keep));
+        pixels[2] = static_cast<uint8_t>(b + MulDiv255(pixels[2], keep));
+        pixels[3] = static_cast<uint8_t>(a + MulDiv255(pixels[3], keep));
+    }
+}
+
+void MergeSumsIntoMask(uint16_t* sums, uint8_t* mask, int length, const uint8_t* clip) {
+    for (int i = 0; i < length; ++i, sums += 4) {
+        uint32_t a = std::min<uint32_t>(sums[3], 255);
+        sums[0] = sums[1] = sums[2] = sums[3] = 0;
+        if (clip) a = MulDiv255(a, clip[i]);
+        mask[i] = static_cast<uint8_t>(mask[i] + a - MulDiv255(mask[i], a));
     }
 }
 

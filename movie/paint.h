@@ -41,9 +41,18 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
                Paint& paint);
 void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);
 
-// Composites `length` pixels of row `y` starting at column `x` into `row` (the RGBA bytes of
-// pixel x), each weighted by its coverage 0..255.
-void PaintSpan(const Paint& paint, uint8_t* row, int x, int y, int length, const uint8_t* coverage);
+// Adds the paint of `length` pixels of row `y` from column `x`, each weighted by its coverage
+// 0..255, to `sums` (premultiplied R, G, B, A per pixel, starting at pixel x). Regions that
+// split a pixel between them add up there before the pixel is composited once.
+void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage, uint16_t* sums);
+
+// Composites `length` pixels of summed paint source-over onto `pixels` (RGBA), weighted by the
+// mask coverage `clip` when there is one, and clears the sums.
+void CompositeSums(uint16_t* sums, uint8_t* pixels, int length, const uint8_t* clip);
+
+// Merges the summed alpha of `length` pixels into mask coverage `mask` as a union, weighted by
+// `clip` when there is one, and clears the sums.
+void MergeSumsIntoMask(uint16_t* sums, uint8_t* mask, int length, const uint8_t* clip);
 
 // a * b / 255, rounded.
 inline uint32_t MulDiv255(uint32_t a, uint32_t b) {

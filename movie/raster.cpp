@@ -29,7 +29,7 @@ void Rasterizer::Reset(int width, int height, bool antiAliased) {
     touchedMax_ = -1;
 }
 
-void Rasterizer::AddLine(Point from, Point to) {
+void Rasterizer::AddLine(Point from, Point to, uint32_t style) {
     if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
         !std::isfinite(to.y)) {
         return;
@@ -52,18 +52,21 @@ void Rasterizer::AddLine(Point from, Point to) {
     }
     if (y1 > height_) y1 = height_;
     if (!std::isfinite(x0) || !std::isfinite(dxdy)) return;
-    segments_.push_back({y0, y1, x0, dxdy, dir});
+    segments_.push_back({y0, y1, x0, dxdy, dir, style});
     minY_ = std::min(minY_, y0);
     maxY_ = std::max(maxY_, y1);
 }
 
-void Rasterizer::AddPolygon(const Polyline& points) {
+void Rasterizer::AddPolygon(const Polyline& points, uint32_t style) {
     if (points.size() < 2) return;
-    for (size_t i = 1; i < points.size(); ++i) AddLine(points[i - 1], points[i]);
-    AddLine(points.back(), points.front());
+    for (size_t i = 1; i < points.size(); ++i) AddLine(points[i - 1], points[i], style);
+    AddLine(points.back(), points.front(), style);
 }
 
-void Rasterizer::PrepareSweep() {
+void Rasterizer::PrepareSweep(uint32_t styles) {
+    // Segments of styles the caller did not announce would index past the windings.
+    std::erase_if(segments_, [styles](const Segment& s) { return s.style >= styles; });
+    if (winding_.size() < styles) winding_.resize(styles, 0);
     std::sort(segments_.begin(), segments_.end(),
               [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
     active_.clear();
@@ -80,7 +83,7 @@ void Rasterizer::CollectCrossings(double sampleY) {
         const Segment& s = segments_[index];
         if (s.yBottom <= sampleY) continue;
         active_[kept++] = index;
-        crossings_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s.dir});
+        crossings_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s.dir, s.style});
     }
     active_.resize(kept);
     // Crossings keep their order from one sample line to the next, so insertion sort is
@@ -96,14 +99,44 @@ void Rasterizer::CollectCrossings(double sampleY) {
     }
 }
 
-void Rasterizer::AccumulateRun(double xFrom, double xTo) {
+void Rasterizer::WalkCrossings(FillRule rule) {
+    inside_.clear();
+    double from = 0;
+    for (const Crossing& c : crossings_) {
+        const int before = winding_[c.style];
+        const int after = before + c.dir;
+        winding_[c.style] = after;
+        const bool wasIn = rule == FillRule::NonZero ? before != 0 : (before & 1) != 0;
+        const bool isIn = rule == FillRule::NonZero ? after != 0 : (after & 1) != 0;
+        if (wasIn == isIn) continue;
+        const uint32_t topBefore = inside_.empty() ? UINT32_MAX : inside_.back();
+        if (isIn) {
+            inside_.insert(std::lower_bound(inside_.begin(), inside_.end(), c.style), c.style);
+        } else {
+            inside_.erase(std::lower_bound(inside_.begin(), inside_.end(), c.style));
+        }
+        const uint32_t topAfter = inside_.empty() ? UINT32_MAX : inside_.back();
+        if (topBefore == topAfter) continue;
+        if (topBefore != UINT32_MAX) AddRun(topBefore, from, c.x);
+        from = c.x;
+    }
+    // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
+    for (const Crossing& c : crossings_) winding_[c.style] = 0;
+}
+
+void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
+    // Anti-aliased: sixteen sample positions a pixel, each at the centre of its sixteenth.
+    // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
+    const double perPixel = antiAliased_ ? 16 : 1;
+    const double limit = width_ * perPixel;
+    const int a = static_cast<int>(std::clamp(std::ceil(xFrom * perPixel - 0.5), 0.0, limit));
+    const int b = static_cast<int>(std::clamp(std::ceil(xTo * perPixel - 0.5), 0.0, limit));
+    if (a < b) runs_.push_back({style, a, b});
+}
+
+void Rasterizer::Accumulate(const Run& run) {
     if (antiAliased_) {
-        // Sixteen sample positions a pixel, each at the centre of its sixteenth.
-        const double limit = width_ * 16.0;
-        const int a = static_cast<int>(std::clamp(std::ceil(xFrom * 16 - 0.5), 0.0, limit));
-        const int b = static_cast<int>(std::clamp(std::ceil(xTo * 16 - 0.5), 0.0, limit));
-        if (a >= b) return;
-        const int pa = a >> 4, fa = a & 15, pb = b >> 4, fb = b & 15;
+        const int pa = run.from >> 4, fa = run.from & 15, pb = run.to >> 4, fb = run.to & 15;
         accumulation_[pa] += 16 - fa;
         accumulation_[pa + 1] += fa;
         accumulation_[pb] -= 16 - fb;
@@ -111,15 +144,10 @@ void Rasterizer::AccumulateRun(double xFrom, double xTo) {
         touchedMin_ = std::min(touchedMin_, pa);
         touchedMax_ = std::max(touchedMax_, pb + 1);
     } else {
-        // A pixel is in when its centre is: the centre of pixel x is x + 0.5.
-        const double limit = width_;
-        const int a = static_cast<int>(std::clamp(std::ceil(xFrom - 0.5), 0.0, limit));
-        const int b = static_cast<int>(std::clamp(std::ceil(xTo - 0.5), 0.0, limit));
-        if (a >= b) return;
-        accumulation_[a] += 255;
-        accumulation_[b] -= 255;
-        touchedMin_ = std::min(touchedMin_, a);
-        touchedMax_ = std::max(touchedMax_, b);
+        accumulation_[run.from] += 255;
+        accumulation_[run.to] -= 255;
+        touchedMin_ = std::min(touchedMin_, run.from);
+        touchedMax_ = std::max(touchedMax_, run.to);
     }
 }
 

@@ -23,18 +23,24 @@ class Rasterizer {
     // Starts a new polygon set; keeps the buffers of earlier ones.
     void Reset(int width, int height, bool antiAliased);
 
-    void AddLine(Point from, Point to);
+    // `style` tells apart the regions of one sweep (0 .. styles - 1).
+    void AddLine(Point from, Point to, uint32_t style = 0);
     // A closed polygon: the last point joins the first.
-    void AddPolygon(const Polyline& points);
+    void AddPolygon(const Polyline& points, uint32_t style = 0);
 
     bool Empty() const { return segments_.empty(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // Calls emit(y, x, length, coverage) for every run of covered pixels, rows top to bottom and
-    // runs left to right; coverage holds `length` values 1..255.
-    template <class Emit>
-    void Sweep(FillRule rule, Emit&& emit);
+    // Fills every style's region under `rule`. Where regions overlap, the highest style wins each
+    // sample, so regions that share an edge split its pixels between them without a gap: their
+    // coverages add up to what one region would have had.
+    //
+    // For each row, top to bottom: emit(y, style, x, length, coverage) for every run of pixels a
+    // style covers (styles ascending, runs left to right, coverage 1..255), then
+    // rowDone(y, first, end) with the columns the row touched.
+    template <class Emit, class RowDone>
+    void Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& rowDone);
 
     // Beyond this many segments a polygon set is cut short rather than grown without bound.
     static constexpr size_t kMaxSegments = size_t{1} << 22;
@@ -43,17 +49,25 @@ class Rasterizer {
     struct Segment {
         double yTop, yBottom, xTop, dxdy;
         int dir;  // +1 drawn downwards, -1 upwards
+        uint32_t style;
     };
     struct Crossing {
         double x;
         int dir;
+        uint32_t style;
+    };
+    struct Run {
+        uint32_t style;
+        int from, to;  // samples along the row, sixteen a pixel (one when aliased)
     };
 
-    void PrepareSweep();
+    void PrepareSweep(uint32_t styles);
     void CollectCrossings(double sampleY);
-    void AccumulateRun(double xFrom, double xTo);
+    void WalkCrossings(FillRule rule);
+    void AddRun(uint32_t style, double xFrom, double xTo);
+    void Accumulate(const Run& run);
     template <class Emit>
-    void EmitRow(int y, Emit& emit);
+    void EmitStyle(int y, uint32_t style, Emit& emit);
 
     int width_ = 0, height_ = 0;
     bool antiAliased_ = true;
@@ -61,42 +75,47 @@ class Rasterizer {
     std::vector<Segment> segments_;
     std::vector<uint32_t> active_;
     std::vector<Crossing> crossings_;
+    std::vector<int> winding_;           // per style, zero between sample lines
+    std::vector<uint32_t> inside_;       // styles inside at the current point, ascending
+    std::vector<Run> runs_;              // of the current row
     std::vector<int32_t> accumulation_;  // per-pixel deltas of coverage, width + 2
     std::vector<uint8_t> coverage_;      // one row of finished coverage
     int touchedMin_ = 0, touchedMax_ = -1;
     size_t nextSegment_ = 0;
 };
 
-template <class Emit>
-void Rasterizer::Sweep(FillRule rule, Emit&& emit) {
-    if (segments_.empty()) return;
-    PrepareSweep();
+template <class Emit, class RowDone>
+void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& rowDone) {
+    if (segments_.empty() || styles == 0) return;
+    PrepareSweep(styles);
     const int firstRow = std::max(0, static_cast<int>(std::floor(minY_)));
     const int endRow = std::min(height_, static_cast<int>(std::ceil(maxY_)));
     const int samples = antiAliased_ ? 4 : 1;
     for (int y = firstRow; y < endRow; ++y) {
+        runs_.clear();
         for (int s = 0; s < samples; ++s) {
-            const double sampleY = antiAliased_ ? y + (s + 0.5) / 4 : y + 0.5;
-            CollectCrossings(sampleY);
-            int winding = 0;
-            double runStart = 0;
-            for (const Crossing& crossing : crossings_) {
-                const bool wasInside = rule == FillRule::NonZero ? winding != 0 : (winding & 1);
-                winding += crossing.dir;
-                const bool inside = rule == FillRule::NonZero ? winding != 0 : (winding & 1);
-                if (inside && !wasInside) {
-                    runStart = crossing.x;
-                } else if (!inside && wasInside) {
-                    AccumulateRun(runStart, crossing.x);
-                }
-            }
+            CollectCrossings(antiAliased_ ? y + (s + 0.5) / 4 : y + 0.5);
+            WalkCrossings(rule);
         }
-        EmitRow(y, emit);
+        if (runs_.empty()) continue;
+        // Stable, so each style's runs stay in the order their sample lines made them.
+        std::stable_sort(runs_.begin(), runs_.end(),
+                         [](const Run& a, const Run& b) { return a.style < b.style; });
+        int first = width_, end = 0;
+        size_t i = 0;
+        while (i < runs_.size()) {
+            const uint32_t style = runs_[i].style;
+            for (; i < runs_.size() && runs_[i].style == style; ++i) Accumulate(runs_[i]);
+            first = std::min(first, touchedMin_);
+            end = std::max(end, std::min(touchedMax_, width_ - 1) + 1);
+            EmitStyle(y, style, emit);
+        }
+        if (first < end) rowDone(y, first, end);
     }
 }
 
 template <class Emit>
-void Rasterizer::EmitRow(int y, Emit& emit) {
+void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
     if (touchedMin_ > touchedMax_) return;
     const int last = std::min(touchedMax_, width_ - 1);
     int32_t running = 0;
@@ -110,11 +129,11 @@ void Rasterizer::EmitRow(int y, Emit& emit) {
         if (coverage_[x] != 0) {
             if (runStart < 0) runStart = x;
         } else if (runStart >= 0) {
-            emit(y, runStart, x - runStart, &coverage_[runStart]);
+            emit(y, style, runStart, x - runStart, &coverage_[runStart]);
             runStart = -1;
         }
     }
-    if (runStart >= 0) emit(y, runStart, last + 1 - runStart, &coverage_[runStart]);
+    if (runStart >= 0) emit(y, style, runStart, last + 1 - runStart, &coverage_[runStart]);
     for (int x = last + 1; x <= touchedMax_; ++x) accumulation_[x] = 0;
     touchedMin_ = width_ + 2;
     touchedMax_ = -1;

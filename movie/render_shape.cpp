@@ -53,9 +53,7 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     for (const StyleGroup& group : shape.groups) {
         const uint32_t fillEnd = std::min(group.fillEnd, fillCount);
         const uint32_t lineEnd = std::min(group.lineEnd, lineCount);
-        for (uint32_t f = fillsDone + 1; f <= fillEnd; ++f) {
-            DrawFill(shape, f, toDevice, colors, target);
-        }
+        if (fillEnd > fillsDone) DrawFills(shape, fillsDone, fillEnd, toDevice, colors, target);
         for (uint32_t l = linesDone + 1; l <= lineEnd; ++l) {
             DrawLine(shape, l, toDevice, colors, viewScale, target);
         }
@@ -97,34 +95,45 @@ void ShapeDrawer::BucketEdges(const Shape& shape) {
         lineEdges_);
 }
 
-void ShapeDrawer::DrawFill(const Shape& shape, uint32_t fill, const Matrix& toDevice,
-                           const ColorTransform& colors, const DrawTarget& target) {
-    if (fillStart_[fill] == fillStart_[fill + 1]) return;
+void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
+                            const Matrix& toDevice, const ColorTransform& colors,
+                            const DrawTarget& target) {
     const bool masking = target.maskOut != nullptr;
-    if (!MakePaint(shape.fills[fill - 1], toDevice, colors, paint_) && !masking) return;
+    if (paints_.size() < last - first) paints_.resize(last - first);
     raster_.Reset(target.width, target.height, target.antiAliased);
-    for (uint32_t k = fillStart_[fill]; k < fillStart_[fill + 1]; ++k) {
-        const Edge& e = shape.edges[fillEdges_[k]];
-        // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's
-        // fill0 edges run the opposite way round to its fill1 edges.
-        const bool forward = e.fill1 == fill;
-        const bool backward = e.fill0 == fill;
-        if (forward && backward) continue;  // the same fill on both sides bounds nothing
-        const Point from = Apply(toDevice, e.x0, e.y0);
-        const Point to = Apply(toDevice, e.x1, e.y1);
-        if (e.curved) {
-            AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
-        } else if (forward) {
-            raster_.AddLine(from, to);
-        } else {
-            raster_.AddLine(to, from);
+    uint32_t styles = 0;
+    for (uint32_t fill = first + 1; fill <= last; ++fill) {
+        if (fillStart_[fill] == fillStart_[fill + 1]) continue;
+        Paint& paint = paints_[styles];
+        if (masking) {
+            MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paint);
+        } else if (!MakePaint(shape.fills[fill - 1], toDevice, colors, paint)) {
+            continue;
+        }
+        const uint32_t style = styles++;
+        for (uint32_t k = fillStart_[fill]; k < fillStart_[fill + 1]; ++k) {
+            const Edge& e = shape.edges[fillEdges_[k]];
+            // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's
+            // fill0 edges run the opposite way round to its fill1 edges.
+            const bool forward = e.fill1 == fill;
+            const bool backward = e.fill0 == fill;
+            if (forward && backward) continue;  // the same fill on both sides bounds nothing
+            const Point from = Apply(toDevice, e.x0, e.y0);
+            const Point to = Apply(toDevice, e.x1, e.y1);
+            if (e.curved) {
+                AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, style, target);
+            } else if (forward) {
+                raster_.AddLine(from, to, style);
+            } else {
+                raster_.AddLine(to, from, style);
+            }
         }
     }
-    Fill(shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd, &paint_, target);
+    Fill(shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd, styles, target);
 }
 
 void ShapeDrawer::AddCurve(Point from, Point control, Point to, bool forward, bool backward,
-                           const DrawTarget& target) {
+                           uint32_t style, const DrawTarget& target) {
     // A curve wholly beside the target crosses each row as often as its chord does, so the
     // chord stands in for it there.
     const double minX = std::min({from.x, control.x, to.x});
@@ -140,8 +149,8 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, bool forward, bo
         FlattenQuadratic(from, control, to, kTolerance, points_);
     }
     for (size_t i = 1; i < points_.size(); ++i) {
-        if (forward) raster_.AddLine(points_[i - 1], points_[i]);
-        if (backward) raster_.AddLine(points_[i], points_[i - 1]);
+        if (forward) raster_.AddLine(points_[i - 1], points_[i], style);
+        if (backward) raster_.AddLine(points_[i], points_[i - 1], style);
     }
 }
 
@@ -150,11 +159,13 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
                            const DrawTarget& target) {
     if (lineStart_[line] == lineStart_[line + 1]) return;
     const LineStyle& style = shape.lines[line - 1];
-    const bool masking = target.maskOut != nullptr;
-    if (style.fill) {
-        if (!MakePaint(*style.fill, toDevice, colors, paint_) && !masking) return;
+    if (paints_.empty()) paints_.resize(1);
+    if (target.maskOut != nullptr) {
+        MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paints_[0]);
+    } else if (style.fill) {
+        if (!MakePaint(*style.fill, toDevice, colors, paints_[0])) return;
     } else {
-        MakeSolidPaint(style.color, colors, paint_);
+        MakeSolidPaint(style.color, colors, paints_[0]);
     }
     // Strokes scale with their object unless told not to in a direction; the stage's own
     // scaling always applies. Whatever ends thinner than a pixel is drawn a pixel wide.
@@ -195,7 +206,7 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
         endY = e.y1;
     }
     StrokeCollected(style, width);
-    Fill(FillRule::NonZero, &paint_, target);
+    Fill(FillRule::NonZero, 1, target);
 }
 
 void ShapeDrawer::StrokeCollected(const LineStyle& style, double width) {
@@ -214,27 +225,25 @@ void ShapeDrawer::StrokeCollected(const LineStyle& style, double width) {
     }
 }
 
-void ShapeDrawer::Fill(FillRule rule, const Paint* paint, const DrawTarget& target) {
-    if (raster_.Empty()) return;
-    if (clipped_.size() < static_cast<size_t>(target.width)) clipped_.resize(target.width);
-    raster_.Sweep(rule, [&](int y, int x, int length, const uint8_t* coverage) {
-        const size_t offset = static_cast<size_t>(y) * target.width + x;
-        if (target.clip) {
-            const uint8_t* mask = target.clip + offset;
-            for (int i = 0; i < length; ++i)
-                clipped_[i] = static_cast<uint8_t>(MulDiv255(coverage[i], mask[i]));
-            coverage = clipped_.data();
-        }
-        if (target.maskOut) {
-            uint8_t* out = target.maskOut + offset;
-            for (int i = 0; i < length; ++i) {
-                out[i] =
-                    static_cast<uint8_t>(out[i] + coverage[i] - MulDiv255(out[i], coverage[i]));
+void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target) {
+    if (raster_.Empty() || styles == 0) return;
+    const size_t row = static_cast<size_t>(target.width) * 4;
+    if (sums_.size() < row) sums_.assign(row, 0);
+    raster_.Sweep(
+        rule, styles,
+        [&](int y, uint32_t style, int x, int length, const uint8_t* coverage) {
+            AddSpan(paints_[style], x, y, length, coverage, &sums_[static_cast<size_t>(x) * 4]);
+        },
+        [&](int y, int first, int end) {
+            const size_t offset = static_cast<size_t>(y) * target.width + first;
+            const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
+            uint16_t* sums = &sums_[static_cast<size_t>(first) * 4];
+            if (target.maskOut) {
+                MergeSumsIntoMask(sums, target.maskOut + offset, end - first, clip);
+            } else {
+                CompositeSums(sums, target.picture->Pixel(first, y), end - first, clip);
             }
-        } else {
-            PaintSpan(*paint, target.picture->Pixel(x, y), x, y, length, coverage);
-        }
-    });
+        });
 }
 
 }  // namespace movie

@@ -35,21 +35,22 @@ class ShapeDrawer {
   private:
     bool OffTarget(const Shape& shape, const Matrix& toDevice, const DrawTarget& target) const;
     void BucketEdges(const Shape& shape);
-    void DrawFill(const Shape& shape, uint32_t fill, const Matrix& toDevice,
-                  const ColorTransform& colors, const DrawTarget& target);
+    // Fills (first, last] of a style group in one sweep, so that their shared edges leave no seam.
+    void DrawFills(const Shape& shape, uint32_t first, uint32_t last, const Matrix& toDevice,
+                   const ColorTransform& colors, const DrawTarget& target);
     void DrawLine(const Shape& shape, uint32_t line, const Matrix& toDevice,
                   const ColorTransform& colors, double viewScale, const DrawTarget& target);
-    void AddCurve(Point from, Point control, Point to, bool forward, bool backward,
+    void AddCurve(Point from, Point control, Point to, bool forward, bool backward, uint32_t style,
                   const DrawTarget& target);
     void StrokeCollected(const LineStyle& style, double width);
-    void Fill(FillRule rule, const Paint* paint, const DrawTarget& target);
+    void Fill(FillRule rule, uint32_t styles, const DrawTarget& target);
 
     Rasterizer raster_;
-    Paint paint_;
+    std::vector<Paint> paints_;   // per style of the sweep under way
+    std::vector<uint16_t> sums_;  // one row of summed premultiplied paint
     // Edge indexes grouped by fill style and by line style, in file order within each group.
     std::vector<uint32_t> fillStart_, fillEdges_, lineStart_, lineEdges_;
     Polyline points_;
-    std::vector<uint8_t> clipped_;
 };
 
 }  // namespace movie

@@ -16,14 +16,20 @@ namespace {
 std::vector<int> Sweep(Rasterizer& r, FillRule rule) {
     std::vector<int> cov(static_cast<size_t>(r.Width()) * r.Height(), 0);
     int lastY = -1, lastEnd = -1;
-    r.Sweep(rule, [&](int y, int x, int length, const uint8_t* c) {
-        // Rows arrive top to bottom and runs left to right without overlapping.
-        EXPECT_TRUE(y > lastY || (y == lastY && x >= lastEnd));
-        EXPECT_GT(length, 0);
-        lastY = y;
-        lastEnd = x + length;
-        for (int i = 0; i < length; ++i) cov[static_cast<size_t>(y) * r.Width() + x + i] = c[i];
-    });
+    r.Sweep(
+        rule, 1,
+        [&](int y, uint32_t style, int x, int length, const uint8_t* c) {
+            // Rows arrive top to bottom and runs left to right without overlapping.
+            EXPECT_TRUE(y > lastY || (y == lastY && x >= lastEnd));
+            EXPECT_EQ(style, 0u);
+            EXPECT_GT(length, 0);
+            lastY = y;
+            lastEnd = x + length;
+            for (int i = 0; i < length; ++i) {
+                cov[static_cast<size_t>(y) * r.Width() + x + i] = c[i];
+            }
+        },
+        [](int, int, int) {});
     return cov;
 }
 
@@ -138,6 +144,38 @@ TEST(RasterCoverage, BuffersAreReusedAcrossSizes) {
     const auto cov = Sweep(r, FillRule::NonZero);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 10; ++x) EXPECT_EQ(cov[y * 10 + x], x < 5 ? 255 : 0);
+    }
+}
+
+TEST(RasterCoverage, RegionsSharingAnEdgeSplitItsPixelsWithoutGap) {
+    // Two styles meeting at x = 5.3: their coverages add up to a full pixel there, and where
+    // both claim the same area the higher style alone keeps it.
+    Rasterizer r;
+    r.Reset(10, 2, true);
+    AddRect(r, 0, 0, 5.3, 2);
+    r.AddPolygon({{5.3, 0}, {10, 0}, {10, 2}, {5.3, 2}}, 1);
+    r.AddPolygon({{0, 1}, {10, 1}, {10, 2}, {0, 2}}, 2);  // row 1 entirely style 2
+    std::vector<int> cov[3];
+    for (auto& c : cov) c.assign(20, 0);
+    std::vector<int> rowsDone;
+    r.Sweep(
+        FillRule::NonZero, 3,
+        [&](int y, uint32_t style, int x, int length, const uint8_t* c) {
+            ASSERT_LT(style, 3u);
+            for (int i = 0; i < length; ++i) cov[style][y * 10 + x + i] = c[i];
+        },
+        [&](int y, int first, int end) {
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(end, 10);
+            rowsDone.push_back(y);
+        });
+    EXPECT_EQ(rowsDone, (std::vector<int>{0, 1}));
+    EXPECT_NEAR(cov[0][5], 0.3 * 255, 6);
+    EXPECT_NEAR(cov[1][5], 0.7 * 255, 6);
+    EXPECT_EQ(cov[0][5] + cov[1][5], 255);
+    for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(cov[2][10 + x], 255);
+        EXPECT_EQ(cov[0][10 + x] + cov[1][10 + x], 0);
     }
 }
 
