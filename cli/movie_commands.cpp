@@ -1,0 +1,361 @@
+// varnex info / render / bench: the movie engine for scripts, for checking renders against
+// references, and for measuring speed on anyone's own movies.
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "common/utf8.h"
+#include "movie/image.h"
+#include "movie/image_file.h"
+#include "movie/movie_player.h"
+#include "movie/parse.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+// Beyond this a picture would take gigabytes; no screen or reference needs more.
+constexpr int kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
+
+constexpr const char* kInfoUsage = "MOVIE.swf";
+constexpr const char* kRenderUsage =
+    "MOVIE.swf --frame N | --advance K [--size WxH] [--quality high|low] --out FILE.bmp|FILE.png";
+constexpr const char* kBenchUsage = "MOVIE.swf [--size WxH] [--frames N] [--quality high|low]";
+
+int Fail(const char* command, const std::wstring& reason) {
+    const auto text = varnex::Utf8FromWide(reason);
+    std::fprintf(stderr, "varnex %s: %s\n", command, text ? text->c_str() : "failed");
+    return kFailed;
+}
+
+int BadUsage(const char* command, const std::string& what, const char* usage) {
+    std::fprintf(stderr, "varnex %s: %s\nusage: varnex %s %s\n", command, what.c_str(), command,
+                 usage);
+    return kBadUsage;
+}
+
+std::optional<int64_t> WholeNumber(const std::string& text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    std::string problem;
+};
+
+// Positional arguments and "--name value" options from `known`; each option at most once.
+Arguments ParseArguments(const std::vector<std::string>& args,
+                         const std::vector<std::string>& known) {
+    Arguments parsed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        bool isKnown = false;
+        for (const auto& name : known) isKnown = isKnown || name == arg;
+        if (!isKnown) {
+            parsed.problem = "unknown option " + arg;
+        } else if (i + 1 == args.size()) {
+            parsed.problem = arg + " needs a value";
+        } else if (!parsed.options.emplace(arg, args[i + 1]).second) {
+            parsed.problem = arg + " is given twice";
+        }
+        if (!parsed.problem.empty()) return parsed;
+        ++i;
+    }
+    return parsed;
+}
+
+std::optional<std::string> Option(const Arguments& args, const std::string& name) {
+    auto it = args.options.find(name);
+    if (it == args.options.end()) return std::nullopt;
+    return it->second;
+}
+
+std::wstring WidePath(const std::string& arg) {
+    if (auto wide = varnex::WideFromUtf8(arg)) return *wide;
+    return std::wstring(arg.begin(), arg.end());
+}
+
+struct LoadedMovie {
+    std::shared_ptr<const movie::Movie> movie;
+    std::wstring problem;
+};
+
+LoadedMovie Load(const std::string& arg) {
+    movie::ParsedMovie parsed = movie::ParseMovieFile(WidePath(arg));
+    if (!parsed.result.ok) return {nullptr, parsed.result.reason};
+    return {parsed.movie, {}};
+}
+
+// The size given as "WxH", or the stage in whole pixels (fractions cut off) when none is given.
+std::optional<std::pair<int, int>> PictureSize(const std::optional<std::string>& given,
+                                               const movie::Movie& movie, std::string& problem) {
+    int64_t width = movie.stage.Width() / 20;
+    int64_t height = movie.stage.Height() / 20;
+    if (given) {
+        const size_t x = given->find_first_of("xX");
+        const auto w = x == std::string::npos ? std::nullopt : WholeNumber(given->substr(0, x));
+        const auto h = x == std::string::npos ? std::nullopt : WholeNumber(given->substr(x + 1));
+        if (!w || !h) {
+            problem = "--size takes WxH, for example 800x600";
+            return std::nullopt;
+        }
+        width = *w;
+        height = *h;
+    }
+    if (width < 1 || height < 1) {
+        problem = given ? "--size needs a width and height of at least 1"
+                        : "the stage is smaller than a pixel; give --size";
+        return std::nullopt;
+    }
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
+        problem = "the picture would be too large (at most " + std::to_string(kMaxSide) +
+                  " pixels a side and 8192x8192 in all)";
+        return std::nullopt;
+    }
+    return std::make_pair(static_cast<int>(width), static_cast<int>(height));
+}
+
+std::optional<movie::Quality> QualityOption(const std::optional<std::string>& given,
+                                            std::string& problem) {
+    if (!given || *given == "high") return movie::Quality::High;
+    if (*given == "low") return movie::Quality::Low;
+    problem = "--quality is high or low";
+    return std::nullopt;
+}
+
+const char* CompressionName(movie::Compression c) {
+    switch (c) {
+        case movie::Compression::None:
+            return "none";
+        case movie::Compression::Zlib:
+            return "zlib";
+        case movie::Compression::Lzma:
+            return "lzma";
+    }
+    return "unknown";
+}
+
+std::string TagName(uint16_t code) {
+    static const std::map<uint16_t, const char*> names = {
+        {0, "End"},
+        {1, "ShowFrame"},
+        {2, "DefineShape"},
+        {4, "PlaceObject"},
+        {5, "RemoveObject"},
+        {6, "DefineBits"},
+        {7, "DefineButton"},
+        {8, "JPEGTables"},
+        {9, "SetBackgroundColor"},
+        {10, "DefineFont"},
+        {11, "DefineText"},
+        {12, "DoAction"},
+        {13, "DefineFontInfo"},
+        {14, "DefineSound"},
+        {15, "StartSound"},
+        {17, "DefineButtonSound"},
+        {18, "SoundStreamHead"},
+        {19, "SoundStreamBlock"},
+        {20, "DefineBitsLossless"},
+        {21, "DefineBitsJPEG2"},
+        {22, "DefineShape2"},
+        {23, "DefineButtonCxform"},
+        {24, "Protect"},
+        {26, "PlaceObject2"},
+        {28, "RemoveObject2"},
+        {32, "DefineShape3"},
+        {33, "DefineText2"},
+        {34, "DefineButton2"},
+        {35, "DefineBitsJPEG3"},
+        {36, "DefineBitsLossless2"},
+        {37, "DefineEditText"},
+        {39, "DefineSprite"},
+        {41, "ProductInfo"},
+        {43, "FrameLabel"},
+        {45, "SoundStreamHead2"},
+        {46, "DefineMorphShape"},
+        {48, "DefineFont2"},
+        {56, "ExportAssets"},
+        {57, "ImportAssets"},
+        {58, "EnableDebugger"},
+        {59, "DoInitAction"},
+        {60, "DefineVideoStream"},
+        {61, "VideoFrame"},
+        {62, "DefineFontInfo2"},
+        {63, "DebugID"},
+        {64, "EnableDebugger2"},
+        {65, "ScriptLimits"},
+        {66, "SetTabIndex"},
+        {69, "FileAttributes"},
+        {70, "PlaceObject3"},
+        {71, "ImportAssets2"},
+        {73, "DefineFontAlignZones"},
+        {74, "CSMTextSettings"},
+        {75, "DefineFont3"},
+        {76, "SymbolClass"},
+        {77, "Metadata"},
+        {78, "DefineScalingGrid"},
+        {82, "DoABC"},
+        {83, "DefineShape4"},
+        {84, "DefineMorphShape2"},
+        {86, "DefineSceneAndFrameLabelData"},
+        {87, "DefineBinaryData"},
+        {88, "DefineFontName"},
+        {89, "StartSound2"},
+        {90, "DefineBitsJPEG4"},
+        {91, "DefineFont4"},
+        {93, "EnableTelemetry"},
+    };
+    auto it = names.find(code);
+    return it != names.end() ? it->second : "Tag" + std::to_string(code);
+}
+
+std::string Decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+int RunInfo(const std::vector<std::string>& argv) {
+    const Arguments args = ParseArguments(argv, {});
+    if (!args.problem.empty()) return BadUsage("info", args.problem, kInfoUsage);
+    if (args.positional.size() != 1) return BadUsage("info", "give one movie", kInfoUsage);
+    const LoadedMovie loaded = Load(args.positional[0]);
+    if (!loaded.movie) return Fail("info", loaded.problem);
+    const movie::Movie& m = *loaded.movie;
+
+    std::printf("version        %u\n", m.version);
+    std::printf("compression    %s\n", CompressionName(m.compression));
+    std::printf(
+        "stage          %d x %d twips, %d x %d pixels, offset %d, %d twips (%s, %s pixels)\n",
+        m.stage.Width(), m.stage.Height(), m.stage.Width() / 20, m.stage.Height() / 20,
+        m.stage.xMin, m.stage.yMin, Decimal(m.stage.xMin / 20.0).c_str(),
+        Decimal(m.stage.yMin / 20.0).c_str());
+    std::printf("frame rate     %s per second\n", Decimal(m.frameRate).c_str());
+    std::printf("frames         %u in the header, %zu present, %u played\n", m.headerFrameCount,
+                m.root.frames.size(), movie::FrameCountOf(m.headerFrameCount, m.root));
+    if (m.background) {
+        std::printf("background     #%02x%02x%02x\n", m.background->r, m.background->g,
+                    m.background->b);
+    } else {
+        std::printf("background     none (white)\n");
+    }
+    std::printf("tags\n");
+    for (const auto& [code, count] : m.tagCounts) {
+        std::printf("  %-28s %u\n", TagName(code).c_str(), count);
+    }
+    return 0;
+}
+
+int RunRender(const std::vector<std::string>& argv) {
+    const Arguments args =
+        ParseArguments(argv, {"--frame", "--advance", "--size", "--quality", "--out"});
+    if (!args.problem.empty()) return BadUsage("render", args.problem, kRenderUsage);
+    if (args.positional.size() != 1) return BadUsage("render", "give one movie", kRenderUsage);
+    const auto frameText = Option(args, "--frame");
+    const auto advanceText = Option(args, "--advance");
+    if (frameText.has_value() == advanceText.has_value()) {
+        return BadUsage("render", "give either --frame or --advance", kRenderUsage);
+    }
+    const auto out = Option(args, "--out");
+    if (!out) return BadUsage("render", "give --out", kRenderUsage);
+    const auto count = WholeNumber(frameText ? *frameText : *advanceText);
+    if (!count || *count < (frameText ? 0 : 1) || *count > INT32_MAX) {
+        return BadUsage("render",
+                        frameText ? "--frame takes a frame number from 0"
+                                  : "--advance takes a number of frames from 1",
+                        kRenderUsage);
+    }
+    std::string problem;
+    const auto quality = QualityOption(Option(args, "--quality"), problem);
+    if (!quality) return BadUsage("render", problem, kRenderUsage);
+
+    const LoadedMovie loaded = Load(args.positional[0]);
+    if (!loaded.movie) return Fail("render", loaded.problem);
+    const auto size = PictureSize(Option(args, "--size"), *loaded.movie, problem);
+    if (!size) return BadUsage("render", problem, kRenderUsage);
+
+    // As the control runs: frame 0 on load, then one tick per further frame, looping.
+    movie::MoviePlayer player;
+    player.Load(loaded.movie);
+    if (frameText) {
+        if (!player.GotoFrame(static_cast<uint32_t>(*count))) {
+            return Fail("render", L"the movie has frames 0 to " +
+                                      std::to_wstring(player.TotalFrames() - 1) + L" only");
+        }
+    } else {
+        for (int64_t i = 1; i < *count; ++i) player.Tick();
+    }
+    movie::Image picture(size->first, size->second);
+    player.Render(picture, {*quality});
+    const varnex::Result written = movie::WriteImageFile(WidePath(*out), picture);
+    if (!written) return Fail("render", written.reason);
+    return 0;
+}
+
+int RunBench(const std::vector<std::string>& argv) {
+    const Arguments args = ParseArguments(argv, {"--size", "--frames", "--quality"});
+    if (!args.problem.empty()) return BadUsage("bench", args.problem, kBenchUsage);
+    if (args.positional.size() != 1) return BadUsage("bench", "give one movie", kBenchUsage);
+    int64_t frames = 500;
+    if (const auto text = Option(args, "--frames")) {
+        const auto n = WholeNumber(*text);
+        if (!n || *n < 1 || *n > 100'000'000) {
+            return BadUsage("bench", "--frames takes a number of frames from 1", kBenchUsage);
+        }
+        frames = *n;
+    }
+    std::string problem;
+    const auto quality = QualityOption(Option(args, "--quality"), problem);
+    if (!quality) return BadUsage("bench", problem, kBenchUsage);
+    const LoadedMovie loaded = Load(args.positional[0]);
+    if (!loaded.movie) return Fail("bench", loaded.problem);
+    const auto size = PictureSize(Option(args, "--size"), *loaded.movie, problem);
+    if (!size) return BadUsage("bench", problem, kBenchUsage);
+
+    movie::MoviePlayer player;
+    player.Load(loaded.movie);
+    movie::Image picture(size->first, size->second);
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < frames; ++i) {
+        if (i > 0) player.Tick();
+        player.Render(picture, {*quality});
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double seconds = spent.count() > 0 ? spent.count() : 1e-9;
+    std::printf("%.0f fps\n", static_cast<double>(frames) / seconds);
+    return 0;
+}
+
+}  // namespace
+
+namespace cli {
+
+std::vector<Command> MovieCommands() {
+    return {
+        {"info", kInfoUsage, RunInfo},
+        {"render", kRenderUsage, RunRender},
+        {"bench", kBenchUsage, RunBench},
+    };
+}
+
+}  // namespace cli
