@@ -12,9 +12,8 @@ namespace builder {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path) {
+std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& file) {
     std::error_code error;
-    const fs::path file = FilePath(path);
     if (!fs::is_regular_file(file, error)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
@@ -25,6 +24,10 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path) {
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path) {
+    return ReadWholeFile(FilePath(path));
 }
 
 varnex::Result CheckPlayerImage(std::span<const uint8_t> player) {
@@ -55,32 +58,34 @@ fs::path TemporaryNameFor(const fs::path& target) {
 
 }  // namespace
 
-varnex::Result WriteScreensaver(const std::wstring& path, std::span<const uint8_t> player,
-                                std::span<const uint8_t> movie, std::span<const uint8_t> trailer) {
-    const fs::path target = FilePath(path);
+varnex::Result WriteReplacing(const fs::path& target,
+                              std::initializer_list<std::span<const uint8_t>> parts) {
     const fs::path temporary = TemporaryNameFor(target);
     std::error_code error;
-    if (fs::is_directory(target, error)) {
-        return varnex::Result::Failure(L"the screensaver path names a folder: " + path);
-    }
+    if (fs::is_directory(target, error)) return varnex::Result::Failure(L"the target is a folder");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return varnex::Result::Failure(L"cannot create a file beside " + path);
-        const bool written =
-            WriteAll(out, player) && WriteAll(out, movie) && WriteAll(out, trailer);
+        if (!out) return varnex::Result::Failure(L"cannot create a file in the target's folder");
+        bool written = true;
+        for (const auto part : parts) written = written && WriteAll(out, part);
         out.close();
         if (!written || !out) {
             fs::remove(temporary, error);
-            return varnex::Result::Failure(L"cannot write " + path);
+            return varnex::Result::Failure(L"cannot write the file");
         }
     }
     fs::rename(temporary, target, error);
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return varnex::Result::Failure(L"cannot replace " + path);
+        return varnex::Result::Failure(L"cannot replace the target");
     }
     return varnex::Result::Success();
+}
+
+varnex::Result WriteScreensaver(const std::wstring& path, std::span<const uint8_t> player,
+                                std::span<const uint8_t> movie, std::span<const uint8_t> trailer) {
+    return WriteReplacing(FilePath(path), {player, movie, trailer});
 }
 
 std::optional<std::vector<uint8_t>> MovieOfScreensaver(std::span<const uint8_t> screensaver) {

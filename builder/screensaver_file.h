@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,14 +24,19 @@ inline constexpr int kTrailerResource = 102;
 
 // The whole content of the file at `path`, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path);
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+
+// `parts` one after another as the new content of `target`, written under a temporary name in the
+// same folder and moved over the target once complete.
+varnex::Result WriteReplacing(const std::filesystem::path& target,
+                              std::initializer_list<std::span<const uint8_t>> parts);
 
 // Whether `player` can head a screensaver: a program image that ends exactly where its own
 // headers say, so the player finds the movie right behind itself.
 varnex::Result CheckPlayerImage(std::span<const uint8_t> player);
 
-// Writes player, movie and trailer to `path`. The bytes go to a temporary file beside the target
-// that replaces it only once complete, so a failed write neither leaves a partial file nor
-// destroys a good earlier one.
+// Writes player, movie and trailer to `path` through WriteReplacing, so a failed write neither
+// leaves a partial file nor destroys a good earlier one.
 varnex::Result WriteScreensaver(const std::wstring& path, std::span<const uint8_t> player,
                                 std::span<const uint8_t> movie, std::span<const uint8_t> trailer);
 

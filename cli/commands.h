@@ -16,5 +16,6 @@ struct Command {
 
 std::vector<Command> SplitterCommands();
 std::vector<Command> MovieCommands();
+std::vector<Command> PackCommands();
 
 }  // namespace cli

@@ -10,7 +10,9 @@ namespace {
 
 std::vector<cli::Command> AllCommands() {
     std::vector<cli::Command> all;
-    for (auto&& list : {cli::SplitterCommands()}) all.insert(all.end(), list.begin(), list.end());
+    for (auto&& list : {cli::SplitterCommands(), cli::PackCommands()}) {
+        all.insert(all.end(), list.begin(), list.end());
+    }
     for (auto&& list : {cli::MovieCommands()}) all.insert(all.end(), list.begin(), list.end());
     return all;
 }

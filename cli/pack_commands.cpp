@@ -1,0 +1,104 @@
+// varnex pack / unpack: the screensaver layout from the command line, with the same player image
+// the builder embeds.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "builder/screensaver_file.h"
+#include "cli/commands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef VARNEX_DEFAULT_PLAYER
+#define VARNEX_DEFAULT_PLAYER ""
+#endif
+
+// Where the Windows build puts the player, relative to a build folder.
+const char kPlayerInBuild[] = "player/win32/pavrel.scr";
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "varnex: %s\n", what.c_str());
+    return 1;
+}
+
+// --player PATH, else $VARNEX_PLAYER, else the Windows build this tool was configured with, else
+// a Windows build folder beside this tool's own build folder.
+fs::path FindPlayer(const std::string& option) {
+    if (!option.empty()) return option;
+    if (const char* env = std::getenv("VARNEX_PLAYER"); env && *env) return env;
+    if (const std::string configured = VARNEX_DEFAULT_PLAYER; !configured.empty()) {
+        std::error_code error;
+        if (fs::exists(configured, error)) return configured;
+    }
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        // <build>/cli/varnex -> <build>/.. holds the other build folders.
+        const fs::path builds = self.parent_path().parent_path().parent_path();
+        for (const char* name : {"win32", "h-ombrix-win32"}) {
+            const fs::path candidate = builds / name / kPlayerInBuild;
+            if (fs::exists(candidate, error)) return candidate;
+        }
+    }
+    return {};
+}
+
+int Pack(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::string playerOption;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--player" && i + 1 < args.size()) {
+            playerOption = args[++i];
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 2) return Fail("pack needs MOVIE.swf and OUT.scr");
+    const fs::path playerPath = FindPlayer(playerOption);
+    if (playerPath.empty()) return Fail("no player image found; build pavrel or pass --player");
+    const auto player = builder::ReadWholeFile(playerPath);
+    if (!player) return Fail("cannot read the player image " + playerPath.string());
+    if (const auto check = builder::CheckPlayerImage(*player); !check) {
+        return Fail(playerPath.string() + ": " + Narrow(check.reason));
+    }
+    const auto movie = builder::ReadWholeFile(fs::path(positional[0]));
+    if (!movie) return Fail("cannot read the movie " + positional[0]);
+    const auto written =
+        builder::WriteReplacing(positional[1], {*player, *movie, builder::kTrailer});
+    if (!written) return Fail(positional[1] + ": " + Narrow(written.reason));
+    return 0;
+}
+
+int Unpack(const std::vector<std::string>& args) {
+    if (args.size() != 2) return Fail("unpack needs FILE.scr and OUT.swf");
+    const auto screensaver = builder::ReadWholeFile(fs::path(args[0]));
+    if (!screensaver) return Fail("cannot read " + args[0]);
+    const auto movie = builder::MovieOfScreensaver(*screensaver);
+    if (!movie) return Fail(args[0] + " is not a screensaver: no player image and trailer");
+    const auto written = builder::WriteReplacing(args[1], {*movie});
+    if (!written) return Fail(args[1] + ": " + Narrow(written.reason));
+    return 0;
+}
+
+}  // namespace
+
+namespace cli {
+
+std::vector<Command> PackCommands() {
+    return {
+        {"pack", "MOVIE.swf OUT.scr [--player pavrel.scr]", Pack},
+        {"unpack", "FILE.scr OUT.swf", Unpack},
+    };
+}
+
+}  // namespace cli
