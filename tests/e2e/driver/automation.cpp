@@ -1,0 +1,261 @@
+#include "automation.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace e2e {
+
+namespace {
+
+constexpr int kMessageTextId = 0xFFFF;
+constexpr int kExplorerFileNameBox = 0x47C;  // the combo box of the Explorer-style dialog
+constexpr int kOldStyleFileNameBox = 0x480;  // the edit box of the old-style dialog
+
+// The colour bits of an icon, for telling icons apart when their handles differ.
+std::vector<uint8_t> IconBits(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return {};
+    std::vector<uint8_t> bits;
+    HBITMAP bitmap = info.hbmColor ? info.hbmColor : info.hbmMask;
+    BITMAP shape{};
+    if (GetObjectW(bitmap, sizeof(shape), &shape)) {
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof(format.bmiHeader);
+        format.bmiHeader.biWidth = shape.bmWidth;
+        format.bmiHeader.biHeight = shape.bmHeight;
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        format.bmiHeader.biCompression = BI_RGB;
+        bits.resize(static_cast<size_t>(shape.bmWidth) * shape.bmHeight * 4);
+        const HDC screen = GetDC(nullptr);
+        if (!GetDIBits(screen, bitmap, 0, shape.bmHeight, bits.data(), &format, DIB_RGB_COLORS))
+            bits.clear();
+        ReleaseDC(nullptr, screen);
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return bits;
+}
+
+BoxIcon IconOf(HWND messageBox) {
+    HICON shown = nullptr;
+    for (HWND child = GetWindow(messageBox, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) != L"Static") continue;
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+        shown = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        break;
+    }
+    if (!shown) return BoxIcon::None;
+    struct Known {
+        LPCWSTR resource;
+        BoxIcon icon;
+    };
+    const Known known[] = {{IDI_EXCLAMATION, BoxIcon::Exclamation},
+                           {IDI_HAND, BoxIcon::Stop},
+                           {IDI_ASTERISK, BoxIcon::Information},
+                           {IDI_QUESTION, BoxIcon::Question}};
+    const std::vector<uint8_t> shownBits = IconBits(shown);
+    for (const Known& k : known) {
+        const HICON system = LoadIconW(nullptr, k.resource);
+        if (system == shown) return k.icon;
+        if (!shownBits.empty() && IconBits(system) == shownBits) return k.icon;
+    }
+    return BoxIcon::Unknown;
+}
+
+void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+std::optional<Program> Program::Start(const std::wstring& path, const std::wstring& arguments,
+                                      std::wstring& reason) {
+    std::wstring commandLine = L"\"" + path + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        reason = L"cannot start " + path + L" (error " + std::to_wstring(GetLastError()) + L")";
+        return std::nullopt;
+    }
+    return Program(started.hProcess, started.hThread, started.dwProcessId);
+}
+
+Program::Program(Program&& other) noexcept
+    : process_(other.process_), thread_(other.thread_), processId_(other.processId_) {
+    other.process_ = other.thread_ = nullptr;
+}
+
+Program::~Program() {
+    if (thread_) CloseHandle(thread_);
+    if (process_) CloseHandle(process_);
+}
+
+std::optional<DWORD> Program::WaitForExit(std::chrono::milliseconds timeout) const {
+    if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+}
+
+void Program::Kill() const {
+    TerminateProcess(process_, 1);
+}
+
+HWND WaitForTopWindow(DWORD processId, const std::wstring& caption, Clock::time_point deadline) {
+    for (;;) {
+        HWND candidate = nullptr;
+        while ((candidate = FindWindowExW(nullptr, candidate, nullptr, caption.c_str())) !=
+               nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(candidate, &owner);
+            // A window left behind by an earlier run must not stand in for this one.
+            if (owner == processId && IsWindowVisible(candidate)) return candidate;
+        }
+        if (Clock::now() >= deadline) return nullptr;
+        Sleep(20);
+    }
+}
+
+std::wstring WindowText(HWND window) {
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1);
+    const LRESULT copied =
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    return std::wstring(text.data(), static_cast<size_t>(copied));
+}
+
+std::wstring ClassName(HWND window) {
+    wchar_t name[256] = {};
+    const int length = GetClassNameW(window, name, 256);
+    return std::wstring(name, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+void PostClick(HWND button) {
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+const wchar_t* IconName(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::None:
+            return L"none";
+        case BoxIcon::Information:
+            return L"information";
+        case BoxIcon::Exclamation:
+            return L"exclamation";
+        case BoxIcon::Stop:
+            return L"stop";
+        case BoxIcon::Question:
+            return L"question";
+        case BoxIcon::Unknown:
+            break;
+    }
+    return L"unknown";
+}
+
+std::optional<MessageBoxSeen> WaitForMessageBox(HWND owner, Clock::time_point deadline) {
+    const HWND box = WaitForOwnedDialog(
+        owner, deadline, [](HWND dialog) { return GetDlgItem(dialog, kMessageTextId) != nullptr; });
+    if (!box) return std::nullopt;
+    return MessageBoxSeen{box, WindowText(box), WindowText(GetDlgItem(box, kMessageTextId)),
+                          IconOf(box)};
+}
+
+bool PressAndWaitGone(HWND dialog, int buttonId, Clock::time_point deadline) {
+    const HWND button = GetDlgItem(dialog, buttonId);
+    if (!button) return false;
+    PostClick(button);
+    while (IsWindow(dialog) && IsWindowVisible(dialog)) {
+        if (Clock::now() >= deadline) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+HWND WaitForFileDialog(HWND owner, Clock::time_point deadline) {
+    return WaitForOwnedDialog(owner, deadline, [](HWND dialog) {
+        return GetDlgItem(dialog, kExplorerFileNameBox) || GetDlgItem(dialog, kOldStyleFileNameBox);
+    });
+}
+
+bool TypeFileName(HWND dialog, const std::wstring& name) {
+    HWND box = GetDlgItem(dialog, kExplorerFileNameBox);
+    if (!box) box = GetDlgItem(dialog, kOldStyleFileNameBox);
+    if (!box) return false;
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    return WindowText(box) == name;
+}
+
+bool SaveWindowPicture(HWND window, const std::wstring& path, std::wstring& reason) {
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    if (width <= 0 || height <= 0) {
+        reason = L"the window has no area";
+        return false;
+    }
+    const HDC source = GetWindowDC(window);
+    const HDC memory = CreateCompatibleDC(source);
+    const HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    const BOOL copied = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = height;  // bottom-up, as BMP files store rows
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 24;
+    format.bmiHeader.biCompression = BI_RGB;
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height);
+    const int rows =
+        copied ? GetDIBits(memory, bitmap, 0, height, pixels.data(), &format, DIB_RGB_COLORS) : 0;
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+    if (rows != height) {
+        reason = L"cannot copy the window's pixels";
+        return false;
+    }
+
+    std::vector<uint8_t> file;
+    constexpr uint32_t kHeaders = 14 + 40;
+    file.push_back('B');
+    file.push_back('M');
+    PutLittleEndian(file, kHeaders + static_cast<uint32_t>(pixels.size()), 4);
+    PutLittleEndian(file, 0, 4);
+    PutLittleEndian(file, kHeaders, 4);
+    PutLittleEndian(file, 40, 4);
+    PutLittleEndian(file, static_cast<uint32_t>(width), 4);
+    PutLittleEndian(file, static_cast<uint32_t>(height), 4);
+    PutLittleEndian(file, 1, 2);
+    PutLittleEndian(file, 24, 2);
+    PutLittleEndian(file, 0, 4);
+    PutLittleEndian(file, static_cast<uint32_t>(pixels.size()), 4);
+    PutLittleEndian(file, 3780, 4);  // 96 dots per inch, in dots per metre
+    PutLittleEndian(file, 3780, 4);
+    PutLittleEndian(file, 0, 4);
+    PutLittleEndian(file, 0, 4);
+    file.insert(file.end(), pixels.begin(), pixels.end());
+
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+    if (!out.flush()) {
+        reason = L"cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace e2e

@@ -1,0 +1,39 @@
+#pragma once
+// The designed layouts the driver knows, by the name a script gives them.
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "splitter/win32/splitter_layout.h"
+
+namespace e2e {
+
+struct DesignedLayout {
+    const wchar_t* caption;
+    int windowWidth, windowHeight;  // twips, frame included
+    std::span<const splitter::layout::Control> controls;
+};
+
+inline std::optional<DesignedLayout> FindLayout(const std::wstring& name) {
+    namespace sl = splitter::layout;
+    if (name == L"splitter")
+        return DesignedLayout{sl::kCaption, sl::kWindowWidth, sl::kWindowHeight, sl::kControls};
+    return std::nullopt;
+}
+
+// A control's ID by its designed name in any known layout, or a number as it stands.
+inline std::optional<int> ControlId(const std::wstring& name) {
+    for (const auto& control : splitter::layout::kControls) {
+        if (name == control.name) return control.id;
+    }
+    try {
+        size_t used = 0;
+        const int id = std::stoi(name, &used, 0);
+        if (used == name.size()) return id;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace e2e

@@ -1,0 +1,253 @@
+#include "script.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "automation.h"
+#include "layouts.h"
+
+namespace e2e {
+
+namespace {
+
+using std::chrono::seconds;
+
+int DpiOf(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (dpiForWindow) {
+        if (const UINT dpi = dpiForWindow(window); dpi > 0) return static_cast<int>(dpi);
+    }
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+class Journey {
+  public:
+    // Runs one command; false with `failure_` set when it did not go as expected.
+    bool Step(const std::vector<std::wstring>& words);
+    const std::wstring& Failure() const { return failure_; }
+    // Leaves nothing running after a failed journey.
+    void Abandon() {
+        if (program_) program_->Kill();
+    }
+
+  private:
+    bool Fail(std::wstring why) {
+        failure_ = std::move(why);
+        return false;
+    }
+    bool NeedWindow() { return window_ || Fail(L"no window yet: use 'window CAPTION' first"); }
+    Clock::time_point Deadline() const { return Clock::now() + timeout_; }
+    HWND Control(const std::wstring& name);
+    bool CheckLayout(const std::wstring& name);
+
+    std::optional<Program> program_;
+    HWND window_ = nullptr;
+    seconds timeout_{30};
+    std::wstring failure_;
+};
+
+HWND Journey::Control(const std::wstring& name) {
+    const std::optional<int> id = ControlId(name);
+    if (!id) {
+        Fail(L"no control is named " + name);
+        return nullptr;
+    }
+    const HWND control = GetDlgItem(window_, *id);
+    if (!control) Fail(L"the window has no control " + name);
+    return control;
+}
+
+bool Journey::CheckLayout(const std::wstring& name) {
+    const std::optional<DesignedLayout> layout = FindLayout(name);
+    if (!layout) return Fail(L"no layout is named " + name);
+    const int dpi = DpiOf(window_);
+    const auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
+    const auto within1 = [](long a, long b) { return a - b <= 1 && b - a <= 1; };
+
+    if (WindowText(window_) != layout->caption) return Fail(L"caption " + WindowText(window_));
+    RECT outer{};
+    GetWindowRect(window_, &outer);
+    if (!within1(outer.right - outer.left, px(layout->windowWidth)) ||
+        !within1(outer.bottom - outer.top, px(layout->windowHeight)))
+        return Fail(L"window is " + std::to_wstring(outer.right - outer.left) + L" x " +
+                    std::to_wstring(outer.bottom - outer.top) + L" pixels at " +
+                    std::to_wstring(dpi) + L" DPI");
+    const long style = GetWindowLongW(window_, GWL_STYLE);
+    if (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+        return Fail(L"the window can be resized, minimized or maximized");
+
+    for (const auto& control : layout->controls) {
+        if (control.kind == splitter::layout::Kind::Frame) continue;  // drawn, not a window
+        const HWND child = GetDlgItem(window_, control.id);
+        if (!child) return Fail(std::wstring(L"missing control ") + control.name);
+        RECT box{};
+        GetWindowRect(child, &box);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&box), 2);
+        const splitter::layout::Place place = splitter::layout::InWindow(control);
+        if (!within1(box.left, px(place.x)) || !within1(box.top, px(place.y)) ||
+            !within1(box.right, px(place.x + place.width)) ||
+            !within1(box.bottom, px(place.y + place.height)))
+            return Fail(std::wstring(control.name) + L" is at " + std::to_wstring(box.left) + L"," +
+                        std::to_wstring(box.top) + L" to " + std::to_wstring(box.right) + L"," +
+                        std::to_wstring(box.bottom));
+        if (WindowText(child) != control.text)
+            return Fail(std::wstring(control.name) + L" reads \"" + WindowText(child) + L"\"");
+    }
+    return true;
+}
+
+bool Journey::Step(const std::vector<std::wstring>& words) {
+    const std::wstring& command = words[0];
+    const auto argument = [&words](size_t i) { return i < words.size() ? words[i] : L""; };
+    const auto needs = [&](size_t count) {
+        return words.size() == count + 1 ||
+               Fail(command + L" takes " + std::to_wstring(count) + L" word(s)");
+    };
+
+    if (command == L"timeout") {
+        if (!needs(1)) return false;
+        timeout_ = seconds(std::stoi(argument(1)));
+        return true;
+    }
+    if (command == L"start") {
+        if (words.size() < 2) return Fail(L"start needs a program");
+        std::wstring arguments;
+        for (size_t i = 2; i < words.size(); ++i) arguments += (i > 2 ? L" " : L"") + words[i];
+        std::wstring reason;
+        program_.reset();
+        auto started = Program::Start(words[1], arguments, reason);
+        if (!started) return Fail(reason);
+        program_.emplace(std::move(*started));
+        return true;
+    }
+    if (!program_) return Fail(L"no program yet: use 'start PROGRAM' first");
+    if (command == L"window") {
+        if (!needs(1)) return false;
+        window_ = WaitForTopWindow(program_->Id(), argument(1), Deadline());
+        return window_ || Fail(L"no window \"" + argument(1) + L"\" appeared");
+    }
+    if (command == L"removefile") {
+        if (!needs(1)) return false;
+        return DeleteFileW(argument(1).c_str()) || Fail(L"cannot remove " + argument(1));
+    }
+    if (command == L"expectexit") {
+        if (!needs(1)) return false;
+        const auto code = program_->WaitForExit(timeout_);
+        if (!code) return Fail(L"the program is still running");
+        return *code == static_cast<DWORD>(std::stoul(argument(1))) ||
+               Fail(L"the program ended with " + std::to_wstring(*code));
+    }
+    if (!NeedWindow()) return false;
+    if (command == L"checklayout") return needs(1) && CheckLayout(argument(1));
+    if (command == L"settext") {
+        if (!needs(2)) return false;
+        const HWND control = Control(argument(1));
+        if (!control) return false;
+        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argument(2).c_str()));
+        return true;
+    }
+    if (command == L"expecttext") {
+        if (!needs(2)) return false;
+        const HWND control = Control(argument(1));
+        if (!control) return false;
+        const std::wstring text = WindowText(control);
+        return text == argument(2) || Fail(argument(1) + L" reads \"" + text + L"\"");
+    }
+    if (command == L"click") {
+        if (!needs(1)) return false;
+        const HWND control = Control(argument(1));
+        if (!control) return false;
+        PostClick(control);
+        return true;
+    }
+    if (command == L"expectbox") {
+        if (!needs(3)) return false;
+        const auto box = WaitForMessageBox(window_, Deadline());
+        if (!box) return Fail(L"no message box appeared");
+        const std::wstring seen =
+            L"\"" + box->title + L"\" " + IconName(box->icon) + L" \"" + box->text + L"\"";
+        if (box->title != argument(1) || IconName(box->icon) != argument(2) ||
+            box->text != argument(3))
+            return Fail(L"the message box reads " + seen);
+        return PressAndWaitGone(box->window, IDOK, Deadline()) ||
+               Fail(L"the message box did not close");
+    }
+    if (command == L"choosefile" || command == L"cancelfile") {
+        const bool choose = command == L"choosefile";
+        if (!needs(choose ? 1 : 0)) return false;
+        const HWND dialog = WaitForFileDialog(window_, Deadline());
+        if (!dialog) return Fail(L"no file dialog appeared");
+        if (choose && !TypeFileName(dialog, argument(1)))
+            return Fail(L"cannot type into the file dialog's name box");
+        return PressAndWaitGone(dialog, choose ? IDOK : IDCANCEL, Deadline()) ||
+               Fail(L"the file dialog did not close");
+    }
+    if (command == L"screenshot") {
+        if (!needs(1)) return false;
+        std::wstring reason;
+        return SaveWindowPicture(window_, argument(1), reason) || Fail(reason);
+    }
+    if (command == L"close") {
+        if (!needs(0)) return false;
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        return true;
+    }
+    return Fail(L"unknown command " + command);
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitWords(const std::wstring& line) {
+    std::vector<std::wstring> words;
+    std::wstring word;
+    bool inWord = false, quoted = false;
+    for (const wchar_t c : line) {
+        if (c == L'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == L' ' || c == L'\t' || c == L'\r')) {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else if (!quoted && c == L'#' && !inWord) {
+            break;
+        } else {
+            word.push_back(c);
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(std::move(word));
+    return words;
+}
+
+int RunScript(const std::vector<std::wstring>& lines) {
+    Journey journey;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::wstring> words = SplitWords(lines[n]);
+        if (words.empty()) continue;
+        std::printf("  %3zu %ls\n", n + 1, lines[n].c_str());
+        std::fflush(stdout);
+        bool passed = false;
+        try {
+            passed = journey.Step(words);
+        } catch (const std::exception& error) {
+            std::printf("line %zu: bad number in \"%ls\"\n", n + 1, lines[n].c_str());
+            journey.Abandon();
+            return 1;
+        }
+        if (!passed) {
+            std::printf("FAILED at line %zu: %ls\n", n + 1, journey.Failure().c_str());
+            std::fflush(stdout);
+            journey.Abandon();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace e2e

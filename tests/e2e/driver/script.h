@@ -1,0 +1,33 @@
+#pragma once
+// Runs a journey written as a script, one command per line; stops at the first step that does
+// not go as expected and says which line and why.
+//
+//   timeout SECONDS              how long each later wait may take (default 30)
+//   start PROGRAM [ARGUMENTS]    start a program (Windows path)
+//   window CAPTION               wait for its top-level window; later commands act on it
+//   checklayout LAYOUT           every control of a designed layout at its place, with its text
+//   settext CONTROL TEXT         put TEXT into a control (designed name or numeric ID)
+//   expecttext CONTROL TEXT      the control holds exactly TEXT
+//   click CONTROL                press a button
+//   expectbox TITLE ICON TEXT    the next message box reads so (icon: exclamation, stop,
+//                                information, question, none); press its OK
+//   choosefile PATH              the next file dialog: type PATH, press its OK
+//   cancelfile                   the next file dialog: press its Cancel
+//   screenshot FILE.bmp          save a picture of the window
+//   close                        close the window as its close box does
+//   expectexit CODE              the program ends with CODE
+//   removefile PATH              delete a file, as the user might between two steps
+//
+// Words are separated by blanks; "double quotes" keep blanks inside a word; # starts a comment.
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+std::vector<std::wstring> SplitWords(const std::wstring& line);
+
+// Runs the script's lines; returns 0 when every step passed.
+int RunScript(const std::vector<std::wstring>& lines);
+
+}  // namespace e2e

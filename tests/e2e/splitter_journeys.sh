@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Runs one splitter journey under Wine through the real window, then checks the files it left.
+#   splitter_journeys.sh split_and_join | refusals
+# Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_env.sh"
+
+journey=${1:?journey name}
+win32_dir=${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}
+work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
+splitter_exe=$win32_dir/splitter/win32/Splitter.exe
+driver_exe=$win32_dir/tests/e2e/driver/e2e_driver.exe
+
+for needed in "$splitter_exe" "$driver_exe"; do
+  if [ ! -f "$needed" ]; then
+    echo "FAILED: $needed is missing: build the Windows programs first (bash scripts/build.sh)"
+    exit 1
+  fi
+done
+if ! wine_env_can_run; then
+  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
+  exit 77
+fi
+
+work=$work_root/splitter/$journey
+rm -rf "$work"
+mkdir -p "$work"
+wine_env_start "$work_root/wineprefix"
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+file_size() { stat -c %s "$1"; }
+# Little-endian unsigned integer of `bytes` bytes at `offset` of a file.
+le_int() { od -An -t "u$3" -j "$2" -N "$3" "$1" | tr -d ' '; }
+
+run_script() {
+  local script=$work/$journey.txt
+  sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
+    -e "s|@SPLITTER@|$(wine_env_winpath "$splitter_exe" | sed 's/\\/\\\\/g')|g" \
+    "$here/journeys/splitter_$journey.txt" >"$script"
+  wine "$driver_exe" "$(wine_env_winpath "$script")" || fail "the journey script stopped"
+}
+
+case $journey in
+  split_and_join)
+    head -c 3000000 /dev/urandom >"$work/big.bin"
+    cp "$work/big.bin" "$work/original.bin"
+    run_script
+    for piece in 000:1024590 001:1024590 002:950862; do
+      size=$(file_size "$work/big.bin.${piece%%:*}")
+      [ "$size" = "${piece##*:}" ] || fail "big.bin.${piece%%:*} is $size bytes, not ${piece##*:}"
+    done
+    [ ! -e "$work/big.bin.003" ] || fail "a fourth piece was written"
+    index=$work/big.bin.tpl
+    [ "$(le_int "$index" 0 4)" = 3000000 ] || fail "the index's file length is not 3000000"
+    path_length=$(le_int "$index" 4 2)
+    [ "$(file_size "$index")" = $((12 + path_length)) ] || fail "the index is not 12 + L bytes"
+    [ "$(le_int "$index" $((6 + path_length)) 2)" = 3 ] || fail "the index does not count 3 pieces"
+    [ "$(le_int "$index" $((8 + path_length)) 4)" = 0 ] || fail "the first piece number is not 0"
+    cmp "$work/original.bin" "$work/big.bin" || fail "the joined file differs from the source"
+    mkdir -p "$work_root/screenshots"
+    convert "$work/splitter.bmp" "$work_root/screenshots/splitter.png"
+    echo "screenshot: $work_root/screenshots/splitter.png"
+    ;;
+  refusals)
+    head -c 3000 /dev/urandom >"$work/small.bin"
+    printf 'earlier contents\n' >"$work/target.bin"
+    cp "$work/target.bin" "$work/target.expected"
+    run_script
+    cmp "$work/target.expected" "$work/target.bin" || fail "the failed join changed its target"
+    files=$(cd "$work" && LC_ALL=C ls | tr '\n' ' ')
+    expected="refusals.txt small.bin small.bin.000 small.bin.002 small.bin.tpl target.bin target.expected "
+    [ "$files" = "$expected" ] || fail "the folder holds $files instead of $expected"
+    ;;
+  *)
+    fail "no journey named $journey"
+    ;;
+esac
+echo "PASSED: splitter $journey"
