@@ -19,6 +19,9 @@ void Rasterizer::Reset(int width, int height, bool antiAliased) {
     height_ = std::max(0, height);
     antiAliased_ = antiAliased;
     segments_.clear();
+    clipX0_ = clipY0_ = 0;
+    clipX1_ = width_;
+    clipY1_ = height_;
     minY_ = height_;
     maxY_ = 0;
     if (accumulation_.size() < static_cast<size_t>(width_) + 2) {
@@ -27,6 +30,13 @@ void Rasterizer::Reset(int width, int height, bool antiAliased) {
     }
     touchedMin_ = width_ + 2;
     touchedMax_ = -1;
+}
+
+void Rasterizer::SetClip(int x0, int y0, int x1, int y1) {
+    clipX0_ = std::clamp(x0, 0, width_);
+    clipX1_ = std::clamp(x1, clipX0_, width_);
+    clipY0_ = std::clamp(y0, 0, height_);
+    clipY1_ = std::clamp(y1, clipY0_, height_);
 }
 
 void Rasterizer::AddLine(Point from, Point to, uint32_t style) {
@@ -43,14 +53,15 @@ void Rasterizer::AddLine(Point from, Point to, uint32_t style) {
         std::swap(y0, y1);
         dir = -1;
     }
-    if (y1 <= 0 || y0 >= height_) return;
+    const double top = clipY0_, bottom = clipY1_;
+    if (y1 <= top || y0 >= bottom) return;
     const double dxdy = (x1 - x0) / (y1 - y0);
     // Rows outside the target never sample a segment, but its slope must survive the cut.
-    if (y0 < 0) {
-        x0 += -y0 * dxdy;
-        y0 = 0;
+    if (y0 < top) {
+        x0 += (top - y0) * dxdy;
+        y0 = top;
     }
-    if (y1 > height_) y1 = height_;
+    if (y1 > bottom) y1 = bottom;
     if (!std::isfinite(x0) || !std::isfinite(dxdy)) return;
     segments_.push_back({y0, y1, x0, dxdy, dir, style});
     minY_ = std::min(minY_, y0);
@@ -128,9 +139,9 @@ void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
     // Anti-aliased: sixteen sample positions a pixel, each at the centre of its sixteenth.
     // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
     const double perPixel = antiAliased_ ? 16 : 1;
-    const double limit = width_ * perPixel;
-    const int a = static_cast<int>(std::clamp(std::ceil(xFrom * perPixel - 0.5), 0.0, limit));
-    const int b = static_cast<int>(std::clamp(std::ceil(xTo * perPixel - 0.5), 0.0, limit));
+    const double left = clipX0_ * perPixel, right = clipX1_ * perPixel;
+    const int a = static_cast<int>(std::clamp(std::ceil(xFrom * perPixel - 0.5), left, right));
+    const int b = static_cast<int>(std::clamp(std::ceil(xTo * perPixel - 0.5), left, right));
     if (a < b) runs_.push_back({style, a, b});
 }
 

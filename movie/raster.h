@@ -22,6 +22,9 @@ class Rasterizer {
   public:
     // Starts a new polygon set; keeps the buffers of earlier ones.
     void Reset(int width, int height, bool antiAliased);
+    // Narrows the area drawn to columns [x0, x1) and rows [y0, y1) of the target until the next
+    // Reset; set it before adding lines.
+    void SetClip(int x0, int y0, int x1, int y1);
 
     // `style` tells apart the regions of one sweep (0 .. styles - 1).
     void AddLine(Point from, Point to, uint32_t style = 0);
@@ -70,6 +73,7 @@ class Rasterizer {
     void EmitStyle(int y, uint32_t style, Emit& emit);
 
     int width_ = 0, height_ = 0;
+    int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
     bool antiAliased_ = true;
     double minY_ = 0, maxY_ = 0;
     std::vector<Segment> segments_;
@@ -88,8 +92,8 @@ template <class Emit, class RowDone>
 void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& rowDone) {
     if (segments_.empty() || styles == 0) return;
     PrepareSweep(styles);
-    const int firstRow = std::max(0, static_cast<int>(std::floor(minY_)));
-    const int endRow = std::min(height_, static_cast<int>(std::ceil(maxY_)));
+    const int firstRow = std::max(clipY0_, static_cast<int>(std::floor(minY_)));
+    const int endRow = std::min(clipY1_, static_cast<int>(std::ceil(maxY_)));
     const int samples = antiAliased_ ? 4 : 1;
     for (int y = firstRow; y < endRow; ++y) {
         runs_.clear();

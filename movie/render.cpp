@@ -44,6 +44,7 @@ class FrameRenderer {
     Image* picture_ = nullptr;
     bool antiAliased_ = true;
     double viewScale_ = 1;
+    int stageArea_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 in pixels
     std::vector<std::vector<uint8_t>> maskPool_;
     size_t masksInUse_ = 0;
     std::vector<uint8_t> emptyMask_;
@@ -51,9 +52,10 @@ class FrameRenderer {
 };
 
 // The stage's twips to the picture's pixels, "show all": uniform, centred.
-bool StageToPicture(const Rect& stage, int width, int height, Matrix& view) {
-    const double stageWidth = stage.Width() / 20.0;
-    const double stageHeight = stage.Height() / 20.0;
+bool StageToPicture(const Rect& stage, int width, int height, Matrix& view, int area[4]) {
+    // In doubles: a hostile stage's corners may be too far apart for an int.
+    const double stageWidth = (static_cast<double>(stage.xMax) - stage.xMin) / 20;
+    const double stageHeight = (static_cast<double>(stage.yMax) - stage.yMin) / 20;
     if (!(stageWidth > 0) || !(stageHeight > 0)) return false;
     double scale = std::min(width / stageWidth, height / stageHeight);
     // A picture of the stage's size with the fractions of a pixel cut off shows the stage at
@@ -71,6 +73,12 @@ bool StageToPicture(const Rect& stage, int width, int height, Matrix& view) {
             scale / 20,
             offsetX - stage.xMin * scale / 20,
             offsetY - stage.yMin * scale / 20};
+    // What lies off the stage stays hidden: the rest of the picture is background.
+    area[0] = static_cast<int>(std::lround(offsetX));
+    area[1] = static_cast<int>(std::lround(offsetY));
+    area[2] = static_cast<int>(std::min<double>(width, std::lround(offsetX + stageWidth * scale)));
+    area[3] =
+        static_cast<int>(std::min<double>(height, std::lround(offsetY + stageHeight * scale)));
     return true;
 }
 
@@ -91,7 +99,7 @@ void FrameRenderer::Render(const Movie& movie, const TimelineState& root, Image&
     }
     FillBackground(target, movie.background.value_or(Rgba{255, 255, 255, 255}));
     Matrix view;
-    if (!StageToPicture(movie.stage, target.width, target.height, view)) return;
+    if (!StageToPicture(movie.stage, target.width, target.height, view, stageArea_)) return;
     picture_ = &target;
     antiAliased_ = options.quality == Quality::High;
     viewScale_ = view.a;
@@ -141,6 +149,10 @@ void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevi
         target.width = picture_->width;
         target.height = picture_->height;
         target.antiAliased = antiAliased_;
+        target.clipX0 = stageArea_[0];
+        target.clipY0 = stageArea_[1];
+        target.clipX1 = stageArea_[2];
+        target.clipY1 = stageArea_[3];
         target.picture = picture_;
         target.maskOut = maskOut;
         target.clip = clip;

@@ -101,6 +101,7 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
     const bool masking = target.maskOut != nullptr;
     if (paints_.size() < last - first) paints_.resize(last - first);
     raster_.Reset(target.width, target.height, target.antiAliased);
+    raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     uint32_t styles = 0;
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
         if (fillStart_[fill] == fillStart_[fill + 1]) continue;
@@ -187,6 +188,7 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     width = std::min(width, 4.0 * (target.width + target.height) + 16);
 
     raster_.Reset(target.width, target.height, target.antiAliased);
+    raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     points_.clear();
     int32_t endX = 0, endY = 0;
     for (uint32_t k = lineStart_[line]; k < lineStart_[line + 1]; ++k) {

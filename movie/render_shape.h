@@ -17,7 +17,8 @@ namespace movie {
 struct DrawTarget {
     int width = 0, height = 0;
     bool antiAliased = true;
-    Image* picture = nullptr;       // composite paints here...
+    int clipX0 = 0, clipY0 = 0, clipX1 = 1 << 30, clipY1 = 1 << 30;  // nothing drawn outside
+    Image* picture = nullptr;                                        // composite paints here...
     uint8_t* maskOut = nullptr;     // ...or, when set, add coverage to this width x height mask
     const uint8_t* clip = nullptr;  // coverage of the masks in force (width x height), or none
 };
