@@ -38,6 +38,9 @@ constexpr int32_t kMovieRightMargin = 150;
 constexpr int32_t kMovieBottomMargin = 300;
 constexpr int32_t kHomeFromRight = 2220;
 constexpr int32_t kHomeFromBottom = 240;
+// The brand label's fixed place in the top-left corner.
+constexpr int32_t kBrandLeft = 60;
+constexpr int32_t kBrandTop = 60;
 }  // namespace layout
 
 class frmMain {
