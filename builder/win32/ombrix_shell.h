@@ -1,0 +1,62 @@
+#pragma once
+// The Windows side of the builder's frmMain: creates the designed window and its controls, and
+// hands every click, text change, Enter key and row click to the handler of the same name.
+
+#include <windows.h>
+
+#include <memory>
+
+#include "builder/frm_main.h"
+#include "controls/win32/file_dialog_win32.h"
+#include "controls/win32/list_controls_win32.h"
+#include "controls/win32/message_box_win32.h"
+#include "controls/win32/program_services_win32.h"
+
+namespace builder::win32 {
+
+class OmbrixShell {
+  public:
+    explicit OmbrixShell(HINSTANCE instance) : instance_(instance) {}
+    ~OmbrixShell();
+    OmbrixShell(const OmbrixShell&) = delete;
+    OmbrixShell& operator=(const OmbrixShell&) = delete;
+
+    // Creates the window and its controls and runs the window's load; false when Windows refused.
+    bool Open(int showCommand);
+    // Pumps messages until the window is gone; the exit code.
+    int Run();
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EnterKeyProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR shell);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCommand(int id, int code);
+    void OnNotify(const NMHDR& header);
+    void CreateControls();
+    HWND CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, int id,
+                     int32_t left, int32_t top, int32_t width, int32_t height, DWORD exStyle = 0);
+    int Pixels(int32_t twips) const { return MulDiv(twips, dpi_, 1440); }
+
+    HINSTANCE instance_;
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    HICON icon_ = nullptr;
+    HBRUSH labelBrush_ = nullptr;
+    int dpi_ = 96;
+
+    controls::EditBoxWindow txtDir_, txtInput_, txtOutput_;
+    controls::ListViewWindow lvwFiles_;
+    controls::WindowEnable cmdBrowseInput_, cmdBrowseOutput_, cmdStart_;
+    controls::CheckBoxWindow chkDel_;
+    controls::StatusBarWindow stbMain_;
+    controls::ProgressBarWindow pbrMain_;
+    controls::MessagePump pump_;
+    controls::PlatformMessageBoxes messages_;
+    controls::PlatformFileDialogs dialogs_;
+    controls::PlatformFolderPicker folders_;
+    controls::PlatformProgramServices program_;
+    std::unique_ptr<frmMain> form_;
+};
+
+}  // namespace builder::win32
