@@ -111,6 +111,91 @@ void WriteCount(BitWriter& w, size_t count, bool extendedAllowed) {
 
 }  // namespace
 
+// ---- Record constructors ----
+
+FillStyle SolidFill(Rgba color) {
+    FillStyle fill;
+    fill.color = color;
+    return fill;
+}
+
+FillStyle GradientFill(FillKind kind, const Matrix& matrix, std::vector<GradientStop> stops,
+                       SpreadMode spread, InterpolationMode interpolation, double focalPoint) {
+    FillStyle fill;
+    fill.kind = kind;
+    fill.matrix = matrix;
+    fill.gradient.stops = std::move(stops);
+    fill.gradient.spread = spread;
+    fill.gradient.interpolation = interpolation;
+    fill.gradient.focalPoint = focalPoint;
+    return fill;
+}
+
+FillStyle BitmapFill(FillKind kind, uint16_t bitmapId, const Matrix& matrix) {
+    FillStyle fill;
+    fill.kind = kind;
+    fill.bitmapId = bitmapId;
+    fill.matrix = matrix;
+    return fill;
+}
+
+LineStyle SolidLine(uint16_t width, Rgba color) {
+    LineStyle line;
+    line.width = width;
+    line.color = color;
+    return line;
+}
+
+Matrix Translation(double tx, double ty) {
+    Matrix m;
+    m.tx = tx;
+    m.ty = ty;
+    return m;
+}
+
+PlaceObject Place(uint16_t depth, uint16_t characterId, const Matrix& matrix) {
+    PlaceObject place;
+    place.depth = depth;
+    place.characterId = characterId;
+    place.matrix = matrix;
+    return place;
+}
+
+namespace {
+Action MakeAction(Action::Op op) {
+    Action action;
+    action.op = op;
+    return action;
+}
+}  // namespace
+
+Action StopAction() {
+    return MakeAction(Action::Op::Stop);
+}
+Action PlayAction() {
+    return MakeAction(Action::Op::Play);
+}
+Action NextFrameAction() {
+    return MakeAction(Action::Op::NextFrame);
+}
+Action PrevFrameAction() {
+    return MakeAction(Action::Op::PrevFrame);
+}
+
+Action GotoFrameAction(uint32_t frameIndex, bool play) {
+    Action action = MakeAction(Action::Op::GotoFrame);
+    action.frame = frameIndex;
+    action.play = play;
+    return action;
+}
+
+Action GotoLabelAction(const std::string& label, bool play) {
+    Action action = MakeAction(Action::Op::GotoLabel);
+    action.label = label;
+    action.play = play;
+    return action;
+}
+
 // ---- BitWriter ----
 
 void BitWriter::UB(uint32_t value, unsigned bits) {

@@ -48,6 +48,24 @@ class BitWriter {
     unsigned bitPos_ = 0;  // bits used in the last byte; 0 = aligned
 };
 
+// Small constructors for the model's records, for movies built by hand.
+FillStyle SolidFill(Rgba color);
+FillStyle GradientFill(FillKind kind, const Matrix& matrix, std::vector<GradientStop> stops,
+                       SpreadMode spread = SpreadMode::Pad,
+                       InterpolationMode interpolation = InterpolationMode::Normal,
+                       double focalPoint = 0);
+FillStyle BitmapFill(FillKind kind, uint16_t bitmapId, const Matrix& matrix);
+LineStyle SolidLine(uint16_t width, Rgba color);
+Matrix Translation(double tx, double ty);
+// A new character at `depth`.
+PlaceObject Place(uint16_t depth, uint16_t characterId, const Matrix& matrix = {});
+Action StopAction();
+Action PlayAction();
+Action NextFrameAction();
+Action PrevFrameAction();
+Action GotoFrameAction(uint32_t frameIndex, bool play = false);
+Action GotoLabelAction(const std::string& label, bool play = false);
+
 // The outline and styles of one shape, built the way the format stores it: style groups, then
 // moves, style changes and edges. Style indexes passed to Fill0/Fill1/Line are those returned by
 // AddFill/AddLine for the current group (counted from 1; 0 = none).
