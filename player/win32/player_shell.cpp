@@ -84,8 +84,9 @@ std::unique_ptr<PlayerShell> PlayerShell::Create(HINSTANCE instance, StartMode m
     if (mode.preview) {
         RECT area{};
         GetClientRect(host, &area);
-        CreateWindowExW(0, kWindowClass, kWindowName, WS_CHILD | WS_CLIPCHILDREN, 0, 0, area.right,
-                        area.bottom, host, nullptr, instance, shell.get());
+        // The host belongs to another program that need not answer our messages while we start.
+        CreateWindowExW(WS_EX_NOPARENTNOTIFY, kWindowClass, kWindowName, WS_CHILD | WS_CLIPCHILDREN,
+                        0, 0, area.right, area.bottom, host, nullptr, instance, shell.get());
     } else {
         const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
         const int screenHeight = GetSystemMetrics(SM_CYSCREEN);

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Runs one player journey under Wine with a screensaver made of the real pavrel.scr, a movie and
+# the trailer, then checks what it left.
+#   player_journeys.sh full_screen | preview
+# Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_env.sh"
+
+journey=${1:?journey name}
+win32_dir=${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}
+work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
+player_scr=$win32_dir/player/win32/pavrel.scr
+host_exe=$win32_dir/player/win32/preview_host.exe
+driver_exe=$win32_dir/tests/e2e/driver/e2e_driver.exe
+
+for needed in "$player_scr" "$host_exe" "$driver_exe"; do
+  if [ ! -f "$needed" ]; then
+    echo "FAILED: $needed is missing: build the Windows programs first (bash scripts/build.sh)"
+    exit 1
+  fi
+done
+if ! wine_env_can_run; then
+  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
+  exit 77
+fi
+
+work=$work_root/player/$journey
+rm -rf "$work"
+mkdir -p "$work"
+wine_env_start "$work_root/wineprefix"
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+settings_key='HKCU\Software\VB and VBA Program Settings\Varnex Flash\Startup'
+
+# player image + movie + the 47-byte trailer, the way the builder lays a screensaver out
+python3 "$here/player_movie.py" "$work/movie.swf"
+printf '\001\211\003' >"$work/trailer.bin"
+head -c 44 /dev/zero >>"$work/trailer.bin"
+cat "$player_scr" "$work/movie.swf" "$work/trailer.bin" >"$work/waves.scr"
+cat "$work/movie.swf" "$work/trailer.bin" >"$work/expected.swf"
+
+# How many pixels of a picture are (nearly) the given colour.
+count_colour() {
+  convert "$1" -fuzz 12% -fill white -opaque "$2" -fill black +opaque white \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+case $journey in
+  full_screen)
+    # A value written for some other player build must not stop this one from playing.
+    wine reg add "$settings_key" /v SCRStart /t REG_SZ /d 32209 /f >/dev/null 2>&1
+    sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
+      -e "s|@SCREENSAVER@|$(wine_env_winpath "$work/waves.scr" | sed 's/\\/\\\\/g')|g" \
+      "$here/journeys/player_full_screen.txt" >"$work/full_screen.txt"
+    wine "$driver_exe" "$(wine_env_winpath "$work/full_screen.txt")" >"$work/driver.log" 2>&1 &
+    driver=$!
+    for _ in $(seq 1 1800); do
+      [ -s "$work/screen.bmp" ] || ! kill -0 "$driver" 2>/dev/null && break
+      sleep 0.1
+    done
+    [ -s "$work/screen.bmp" ] || fail "no picture of the player: $(cat "$work/driver.log")"
+    sleep 0.5  # let the picture's file be closed
+    [ -f "$work/waves.swf" ] || fail "no temporary movie file beside the screensaver while it plays"
+    cmp "$work/expected.swf" "$work/waves.swf" || fail "the temporary movie is not movie + trailer"
+    xdotool key Escape
+    wait "$driver" || fail "the player did not end on Escape: $(cat "$work/driver.log")"
+    wine reg delete "$settings_key" /v SCRStart /f >/dev/null 2>&1 || true
+    [ ! -e "$work/waves.swf" ] || fail "the temporary movie file is still there after the end"
+
+    mkdir -p "$work_root/screenshots"
+    convert "$work/screen.bmp" "$work_root/screenshots/player_full_screen.png"
+    echo "screenshot: $work_root/screenshots/player_full_screen.png"
+    read -r width height < <(identify -format '%w %h\n' "$work/screen.bmp")
+    [ "$width" = "$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')" ] ||
+      fail "the player is $width pixels wide, not the screen's width"
+    # The movie area starts 10 pixels from the left and 33 from the top at 96 dots per inch.
+    convert "$work/screen.bmp" -crop "$((width - 20))x$((height - 53))+10+33" +repage "$work/area.png"
+    square=$(count_colour "$work/area.png" '#FF8A00')
+    stage=$(count_colour "$work/area.png" '#102060')
+    [ "$square" -gt 200 ] || fail "the movie area shows no square ($square pixels)"
+    [ "$stage" -gt 2000 ] || fail "the movie area shows no stage colour ($stage pixels)"
+    ;;
+  preview)
+    wine "$host_exe" "$(wine_env_winpath "$work/waves.scr")" "$(wine_env_winpath "$work/host.bmp")" \
+      >"$work/host.log" 2>&1 || fail "$(cat "$work/host.log")"
+    cat "$work/host.log"
+    square=$(count_colour "$work/host.bmp" '#FF8A00')
+    [ "$square" -gt 20 ] || fail "the host window shows no movie ($square pixels of the square)"
+    [ ! -e "$work/waves.swf" ] || fail "the temporary movie file is still there after the end"
+    mkdir -p "$work_root/screenshots"
+    convert "$work/host.bmp" "$work_root/screenshots/player_preview.png"
+    echo "screenshot: $work_root/screenshots/player_preview.png"
+    ;;
+  *)
+    fail "no journey named $journey"
+    ;;
+esac
+echo "PASSED: player $journey"
