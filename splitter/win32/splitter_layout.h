@@ -10,7 +10,8 @@ namespace splitter::layout {
 inline constexpr wchar_t kCaption[] = L"Vexo Splitter";
 inline constexpr wchar_t kWindowClass[] = L"VexoSplitterWindow";
 
-// Outer size of the window, frame and caption included.
+// The window's inside, frame and caption not included: the title band spans exactly this width,
+// and the exit button and the size note lie inside this height only.
 inline constexpr int kWindowWidth = 6165;
 inline constexpr int kWindowHeight = 5175;
 

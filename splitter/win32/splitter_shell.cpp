@@ -36,6 +36,17 @@ int DpiOf(HWND window) {
     return dpi > 0 ? dpi : 96;
 }
 
+// The outer size of a window of `style` whose inside is width x height pixels.
+SIZE OuterSize(DWORD style, int width, int height, int dpi) {
+    RECT box{0, 0, width, height};
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (!adjustForDpi || !adjustForDpi(&box, style, FALSE, 0, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&box, style, FALSE, 0);
+    return {box.right - box.left, box.bottom - box.top};
+}
+
 HFONT MakeFont(int centiPoints, bool bold, int dpi) {
     LOGFONTW font{};
     font.lfHeight = -MulDiv(centiPoints, dpi, 72 * 100);
@@ -140,8 +151,10 @@ void SplitterShell::ApplyDpi(int dpi, const RECT* suggested) {
     boldFont_.Reset(MakeFont(layout::kFontCentiPoints, true, dpi));
     titleFont_.Reset(MakeFont(layout::kTitleFontCentiPoints, true, dpi));
 
-    const int width = Px(layout::kWindowWidth);
-    const int height = Px(layout::kWindowHeight);
+    const SIZE outer = OuterSize(static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)),
+                                 Px(layout::kWindowWidth), Px(layout::kWindowHeight), dpi);
+    const int width = outer.cx;
+    const int height = outer.cy;
     int left = 0, top = 0;
     if (suggested) {
         left = suggested->left;

@@ -13,42 +13,85 @@ constexpr int kMessageTextId = 0xFFFF;
 constexpr int kExplorerFileNameBox = 0x47C;  // the combo box of the Explorer-style dialog
 constexpr int kOldStyleFileNameBox = 0x480;  // the edit box of the old-style dialog
 
-// The colour bits of an icon, for telling icons apart when their handles differ.
-std::vector<uint8_t> IconBits(HICON icon) {
-    ICONINFO info{};
-    if (!icon || !GetIconInfo(icon, &info)) return {};
-    std::vector<uint8_t> bits;
-    HBITMAP bitmap = info.hbmColor ? info.hbmColor : info.hbmMask;
-    BITMAP shape{};
-    if (GetObjectW(bitmap, sizeof(shape), &shape)) {
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof(format.bmiHeader);
-        format.bmiHeader.biWidth = shape.bmWidth;
-        format.bmiHeader.biHeight = shape.bmHeight;
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        format.bmiHeader.biCompression = BI_RGB;
-        bits.resize(static_cast<size_t>(shape.bmWidth) * shape.bmHeight * 4);
-        const HDC screen = GetDC(nullptr);
-        if (!GetDIBits(screen, bitmap, 0, shape.bmHeight, bits.data(), &format, DIB_RGB_COLORS))
-            bits.clear();
-        ReleaseDC(nullptr, screen);
-    }
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    return bits;
+// The pixels of a device context's area, top row first, as 0x00RRGGBB.
+std::vector<uint32_t> Pixels(HDC source, int width, int height) {
+    const HDC memory = CreateCompatibleDC(source);
+    const HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    if (GetDIBits(memory, bitmap, 0, height, pixels.data(), &format, DIB_RGB_COLORS) != height)
+        pixels.clear();
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFF;
+    return pixels;
 }
 
+// How `icon` looks drawn on `background` in an area of the given size, as a static control
+// draws it: at the top left, at its own size.
+std::vector<uint32_t> DrawnIcon(HICON icon, uint32_t background, int width, int height) {
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    const HBRUSH fill = CreateSolidBrush(
+        RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
+    const RECT area{0, 0, width, height};
+    FillRect(memory, &area, fill);
+    DeleteObject(fill);
+    DrawIconEx(memory, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    const HDC drawn = CreateCompatibleDC(screen);
+    const HGDIOBJ previous = SelectObject(drawn, bitmap);
+    std::vector<uint32_t> pixels = Pixels(drawn, width, height);
+    SelectObject(drawn, previous);
+    DeleteDC(drawn);
+    DeleteObject(bitmap);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Which standard icon a message box shows, told by its pixels: an icon handle belongs to the
+// process that loaded it, so handles cannot be compared across processes.
 BoxIcon IconOf(HWND messageBox) {
-    HICON shown = nullptr;
+    HWND iconControl = nullptr;
     for (HWND child = GetWindow(messageBox, GW_CHILD); child;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassName(child) != L"Static") continue;
-        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
-        shown = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-        break;
+        if (ClassName(child) == L"Static" &&
+            (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            iconControl = child;
+            break;
+        }
     }
-    if (!shown) return BoxIcon::None;
+    if (!iconControl || !IsWindowVisible(iconControl)) return BoxIcon::None;
+    RECT area{};
+    GetClientRect(iconControl, &area);
+    if (area.right <= 0 || area.bottom <= 0) return BoxIcon::None;
+    // Read through the box's own device context: it holds what the box has painted.
+    POINT corner{0, 0};
+    MapWindowPoints(iconControl, messageBox, &corner, 1);
+    const HDC boxDc = GetDC(messageBox);
+    const HDC memory = CreateCompatibleDC(boxDc);
+    const HBITMAP copy = CreateCompatibleBitmap(boxDc, area.right, area.bottom);
+    const HGDIOBJ old = SelectObject(memory, copy);
+    BitBlt(memory, 0, 0, area.right, area.bottom, boxDc, corner.x, corner.y, SRCCOPY);
+    const std::vector<uint32_t> shown = Pixels(memory, area.right, area.bottom);
+    SelectObject(memory, old);
+    DeleteObject(copy);
+    DeleteDC(memory);
+    ReleaseDC(messageBox, boxDc);
+    if (shown.empty()) return BoxIcon::Unknown;
+
     struct Known {
         LPCWSTR resource;
         BoxIcon icon;
@@ -57,13 +100,20 @@ BoxIcon IconOf(HWND messageBox) {
                            {IDI_HAND, BoxIcon::Stop},
                            {IDI_ASTERISK, BoxIcon::Information},
                            {IDI_QUESTION, BoxIcon::Question}};
-    const std::vector<uint8_t> shownBits = IconBits(shown);
+    BoxIcon best = BoxIcon::Unknown;
+    size_t fewest = shown.size() / 20 + 1;  // a match may differ in a few edge pixels at most
     for (const Known& k : known) {
-        const HICON system = LoadIconW(nullptr, k.resource);
-        if (system == shown) return k.icon;
-        if (!shownBits.empty() && IconBits(system) == shownBits) return k.icon;
+        const std::vector<uint32_t> drawn =
+            DrawnIcon(LoadIconW(nullptr, k.resource), shown[0], area.right, area.bottom);
+        if (drawn.size() != shown.size()) continue;
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differing += drawn[i] != shown[i];
+        if (differing < fewest) {
+            fewest = differing;
+            best = k.icon;
+        }
     }
-    return BoxIcon::Unknown;
+    return best;
 }
 
 void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
@@ -164,8 +214,13 @@ std::optional<MessageBoxSeen> WaitForMessageBox(HWND owner, Clock::time_point de
     const HWND box = WaitForOwnedDialog(
         owner, deadline, [](HWND dialog) { return GetDlgItem(dialog, kMessageTextId) != nullptr; });
     if (!box) return std::nullopt;
-    return MessageBoxSeen{box, WindowText(box), WindowText(GetDlgItem(box, kMessageTextId)),
-                          IconOf(box)};
+    // The box may not have painted its icon yet when it first shows.
+    BoxIcon icon = IconOf(box);
+    for (int tries = 0; icon == BoxIcon::Unknown && tries < 50; ++tries) {
+        Sleep(20);
+        icon = IconOf(box);
+    }
+    return MessageBoxSeen{box, WindowText(box), WindowText(GetDlgItem(box, kMessageTextId)), icon};
 }
 
 bool PressAndWaitGone(HWND dialog, int buttonId, Clock::time_point deadline) {

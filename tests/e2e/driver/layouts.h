@@ -11,7 +11,7 @@ namespace e2e {
 
 struct DesignedLayout {
     const wchar_t* caption;
-    int windowWidth, windowHeight;  // twips, frame included
+    int windowWidth, windowHeight;  // twips, the window's inside
     std::span<const splitter::layout::Control> controls;
 };
 

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "automation.h"
@@ -70,13 +71,21 @@ bool Journey::CheckLayout(const std::wstring& name) {
     const auto within1 = [](long a, long b) { return a - b <= 1 && b - a <= 1; };
 
     if (WindowText(window_) != layout->caption) return Fail(L"caption " + WindowText(window_));
+    RECT inside{};
+    GetClientRect(window_, &inside);
+    if (!within1(inside.right, px(layout->windowWidth)) ||
+        !within1(inside.bottom, px(layout->windowHeight)))
+        return Fail(L"the window's inside is " + std::to_wstring(inside.right) + L" x " +
+                    std::to_wstring(inside.bottom) + L" pixels at " + std::to_wstring(dpi) +
+                    L" DPI");
+    // Centred on the screen.
     RECT outer{};
     GetWindowRect(window_, &outer);
-    if (!within1(outer.right - outer.left, px(layout->windowWidth)) ||
-        !within1(outer.bottom - outer.top, px(layout->windowHeight)))
-        return Fail(L"window is " + std::to_wstring(outer.right - outer.left) + L" x " +
-                    std::to_wstring(outer.bottom - outer.top) + L" pixels at " +
-                    std::to_wstring(dpi) + L" DPI");
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (std::abs(outer.left + outer.right - screenWidth) > 2 ||
+        std::abs(outer.top + outer.bottom - screenHeight) > 2)
+        return Fail(L"the window is not centred on the screen");
     const long style = GetWindowLongW(window_, GWL_STYLE);
     if (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
         return Fail(L"the window can be resized, minimized or maximized");
