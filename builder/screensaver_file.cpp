@@ -88,6 +88,55 @@ varnex::Result WriteScreensaver(const std::wstring& path, std::span<const uint8_
     return WriteReplacing(FilePath(path), {player, movie, trailer});
 }
 
+varnex::Result PackFiles(const fs::path& player, const fs::path& movie, const fs::path& target) {
+    // Streamed through one small buffer: a command-line pack of many large movies then costs
+    // no more memory traffic than copying the files.
+    constexpr size_t kChunk = 256 * 1024;
+    std::vector<char> buffer(kChunk);
+    std::ifstream playerIn(player, std::ios::binary);
+    if (!playerIn) return varnex::Result::Failure(L"cannot read the player image");
+    playerIn.read(buffer.data(), static_cast<std::streamsize>(varnex::kExecutableHeadBytes));
+    const auto head = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer.data()),
+                                               static_cast<size_t>(playerIn.gcount()));
+    std::error_code error;
+    const auto playerSize = fs::file_size(player, error);
+    const auto length = varnex::ExecutableImageLength(head);
+    if (error || !length || *length != playerSize) {
+        return varnex::Result::Failure(
+            L"the player image is not a program that ends at its last section");
+    }
+    std::ifstream movieIn(movie, std::ios::binary);
+    if (!movieIn) return varnex::Result::Failure(L"cannot read the movie");
+
+    const fs::path temporary = TemporaryNameFor(target);
+    if (fs::is_directory(target, error)) return varnex::Result::Failure(L"the target is a folder");
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return varnex::Result::Failure(L"cannot create a file in the target's folder");
+    const auto copy = [&](std::ifstream& in) {
+        while (in && out) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            if (in.gcount() > 0) out.write(buffer.data(), in.gcount());
+        }
+        return in.eof() && !in.bad() && static_cast<bool>(out);
+    };
+    playerIn.clear();
+    playerIn.seekg(0);
+    bool written = copy(playerIn) && copy(movieIn);
+    if (written) out.write(reinterpret_cast<const char*>(kTrailer.data()), kTrailer.size());
+    out.close();
+    if (!written || !out) {
+        fs::remove(temporary, error);
+        return varnex::Result::Failure(L"cannot write the screensaver");
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return varnex::Result::Failure(L"cannot replace the target");
+    }
+    return varnex::Result::Success();
+}
+
 std::optional<std::vector<uint8_t>> MovieOfScreensaver(std::span<const uint8_t> screensaver) {
     const auto player = varnex::ExecutableImageLength(screensaver);
     if (!player || screensaver.size() - *player < kTrailer.size()) return std::nullopt;

@@ -40,6 +40,11 @@ varnex::Result CheckPlayerImage(std::span<const uint8_t> player);
 varnex::Result WriteScreensaver(const std::wstring& path, std::span<const uint8_t> player,
                                 std::span<const uint8_t> movie, std::span<const uint8_t> trailer);
 
+// The same layout made from files, without holding them in memory: `player` must be a program
+// image that ends at its last section.
+varnex::Result PackFiles(const std::filesystem::path& player, const std::filesystem::path& movie,
+                         const std::filesystem::path& target);
+
 // The movie inside a screensaver file: what lies between the player image (its length read from
 // the file's own program headers) and the trailer; nothing when the file does not end with the
 // trailer or has no program at its head.

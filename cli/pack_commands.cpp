@@ -66,16 +66,8 @@ int Pack(const std::vector<std::string>& args) {
     if (positional.size() != 2) return Fail("pack needs MOVIE.swf and OUT.scr");
     const fs::path playerPath = FindPlayer(playerOption);
     if (playerPath.empty()) return Fail("no player image found; build pavrel or pass --player");
-    const auto player = builder::ReadWholeFile(playerPath);
-    if (!player) return Fail("cannot read the player image " + playerPath.string());
-    if (const auto check = builder::CheckPlayerImage(*player); !check) {
-        return Fail(playerPath.string() + ": " + Narrow(check.reason));
-    }
-    const auto movie = builder::ReadWholeFile(fs::path(positional[0]));
-    if (!movie) return Fail("cannot read the movie " + positional[0]);
-    const auto written =
-        builder::WriteReplacing(positional[1], {*player, *movie, builder::kTrailer});
-    if (!written) return Fail(positional[1] + ": " + Narrow(written.reason));
+    const auto packed = builder::PackFiles(playerPath, positional[0], positional[1]);
+    if (!packed) return Fail(positional[1] + ": " + Narrow(packed.reason));
     return 0;
 }
 

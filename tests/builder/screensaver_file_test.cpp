@@ -126,3 +126,30 @@ TEST(ScreensaverFile, MovieOfAFileThatIsNoScreensaverIsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreensaverFile, PackingFromFilesGivesTheSameBytesAndRefusesWhatWouldBreak) {
+    testing_support::TempDir dir;
+    const auto player = ProgramImage(0x400 + 300000);  // longer than one copy chunk
+    std::vector<uint8_t> movie(700001);
+    for (size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<uint8_t>(i * 13);
+    WriteFile(dir.Path() / "p.scr", player);
+    WriteFile(dir.Path() / "m.swf", movie);
+    WriteFile(dir.Path() / "out.scr", std::vector<uint8_t>(2000000, 0xEE));
+    ASSERT_TRUE(
+        builder::PackFiles(dir.Path() / "p.scr", dir.Path() / "m.swf", dir.Path() / "out.scr"));
+    EXPECT_EQ(FileBytes(dir.Path() / "out.scr"), Concat({player, movie, ExpectedTrailer()}));
+
+    auto padded = player;
+    padded.push_back(0);
+    WriteFile(dir.Path() / "padded.scr", padded);
+    EXPECT_FALSE(
+        builder::PackFiles(dir.Path() / "padded.scr", dir.Path() / "m.swf", dir.Path() / "x.scr"));
+    EXPECT_FALSE(
+        builder::PackFiles(dir.Path() / "p.scr", dir.Path() / "none.swf", dir.Path() / "x.scr"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "x.scr"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "x.scr.partial"));
+}
+
+}  // namespace
