@@ -168,8 +168,16 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     } else {
         MakeSolidPaint(style.color, colors, paints_[0]);
     }
-    // Strokes scale with their object unless told not to in a direction; the stage's own
-    // scaling always applies. Whatever ends thinner than a pixel is drawn a pixel wide.
+    // A stroke scales with its object as a pen of the stroke's width drawn in the shape's own
+    // space would: thinner across a squashed direction. Told not to scale in a direction, or
+    // ending thinner than a pixel somewhere, it is drawn round in device pixels instead, at
+    // least a pixel wide; the stage's own scaling always applies.
+    const double e = toDevice.a * toDevice.a + toDevice.b * toDevice.b + toDevice.c * toDevice.c +
+                     toDevice.d * toDevice.d;
+    const double det = std::fabs(toDevice.a * toDevice.d - toDevice.b * toDevice.c);
+    const double largest = std::sqrt((e + std::sqrt(std::max(0.0, e * e - 4 * det * det))) / 2);
+    if (!std::isfinite(largest) || !(largest > 0)) return;
+    const double smallest = det / largest;
     const double scaleX = std::hypot(toDevice.a, toDevice.b);
     const double scaleY = std::hypot(toDevice.c, toDevice.d);
     double scale = (scaleX + scaleY) / 2;
@@ -180,12 +188,16 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     } else if (style.noVScale) {
         scale = scaleX;
     }
-    double width = style.width * scale;
-    if (!std::isfinite(width)) return;
-    width = std::max(width, 1.0);
+    const bool inShapeSpace = !style.noHScale && !style.noVScale && style.width * smallest >= 1;
     // A stroke wider than the target many times over covers it or misses it; either way the
     // stroker need not build outlines of that size.
-    width = std::min(width, 4.0 * (target.width + target.height) + 16);
+    const double widest = 4.0 * (target.width + target.height) + 16;
+    double width = inShapeSpace ? std::min<double>(style.width, widest / smallest)
+                                : std::clamp(style.width * scale, 1.0, widest);
+    if (!std::isfinite(width)) return;
+    const Matrix& space = inShapeSpace ? Matrix{} : toDevice;
+    const double tolerance = inShapeSpace ? kTolerance / largest : kTolerance;
+    if (!(tolerance > 0)) return;
 
     raster_.Reset(target.width, target.height, target.antiAliased);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
@@ -194,24 +206,25 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     for (uint32_t k = lineStart_[line]; k < lineStart_[line + 1]; ++k) {
         const Edge& e = shape.edges[lineEdges_[k]];
         if (!points_.empty() && (e.x0 != endX || e.y0 != endY)) {
-            StrokeCollected(style, width);
+            StrokeCollected(style, width, tolerance, inShapeSpace ? &toDevice : nullptr);
             points_.clear();
         }
-        const Point to = Apply(toDevice, e.x1, e.y1);
-        if (points_.empty()) points_.push_back(Apply(toDevice, e.x0, e.y0));
+        const Point to = Apply(space, e.x1, e.y1);
+        if (points_.empty()) points_.push_back(Apply(space, e.x0, e.y0));
         if (e.curved) {
-            FlattenQuadratic(points_.back(), Apply(toDevice, e.cx, e.cy), to, kTolerance, points_);
+            FlattenQuadratic(points_.back(), Apply(space, e.cx, e.cy), to, tolerance, points_);
         } else {
             points_.push_back(to);
         }
         endX = e.x1;
         endY = e.y1;
     }
-    StrokeCollected(style, width);
+    StrokeCollected(style, width, tolerance, inShapeSpace ? &toDevice : nullptr);
     Fill(FillRule::NonZero, 1, target);
 }
 
-void ShapeDrawer::StrokeCollected(const LineStyle& style, double width) {
+void ShapeDrawer::StrokeCollected(const LineStyle& style, double width, double tolerance,
+                                  const Matrix* toDevice) {
     if (points_.size() < 2 || AllSame(points_)) return;
     for (const Point& p : points_) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
@@ -222,7 +235,10 @@ void ShapeDrawer::StrokeCollected(const LineStyle& style, double width) {
     stroke.endCap = style.endCap;
     stroke.join = style.join;
     stroke.miterLimit = style.miterLimit;
-    for (const Polyline& polygon : StrokePolyline(points_, stroke, kTolerance)) {
+    for (Polyline& polygon : StrokePolyline(points_, stroke, tolerance)) {
+        if (toDevice) {
+            for (Point& p : polygon) p = Apply(*toDevice, p.x, p.y);
+        }
         raster_.AddPolygon(polygon);
     }
 }

@@ -43,7 +43,10 @@ class ShapeDrawer {
                   const ColorTransform& colors, double viewScale, const DrawTarget& target);
     void AddCurve(Point from, Point control, Point to, bool forward, bool backward, uint32_t style,
                   const DrawTarget& target);
-    void StrokeCollected(const LineStyle& style, double width);
+    // Strokes the points collected, `width` and `tolerance` in the points' space; `toDevice`
+    // takes the outline to device pixels when the points are still in the shape's space.
+    void StrokeCollected(const LineStyle& style, double width, double tolerance,
+                         const Matrix* toDevice);
     void Fill(FillRule rule, uint32_t styles, const DrawTarget& target);
 
     Rasterizer raster_;
