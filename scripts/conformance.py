@@ -7,7 +7,8 @@ Each row is rendered after `frames_run` advances at the row's viewport size (the
 none is given) and quality, then compared by the corpus' own imgcompare at the row's tolerance.
 One line per row, then 'N passed, M failed'.
 
---check LIST   fail (exit 1) when a row named in LIST does not pass: what works stays working.
+--check LIST   render only the rows named in LIST and fail (exit 1) when one of them does not pass:
+               what works stays working.
 --update LIST  write the names of the passing rows to LIST.
 Without the corpus folder the run is skipped (exit 0).
 """
@@ -57,6 +58,16 @@ def main():
     with open(manifest, newline="", encoding="utf-8") as f:
         rows = list(csv.DictReader(f, delimiter="\t"))
 
+    listed = None
+    if args.check:
+        with open(args.check, encoding="utf-8") as f:
+            listed = [l.strip() for l in f if l.strip() and not l.startswith("#")]
+        unknown = [n for n in listed if n not in {r["name"] for r in rows}]
+        if unknown:
+            print("conformance: listed rows not in the manifest: %s" % ", ".join(unknown))
+            return 1
+        rows = [r for r in rows if r["name"] in listed]
+
     render_errors = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for name, error in pool.map(lambda r: render(args.varnex, corpus, args.out, r), rows):
@@ -85,9 +96,7 @@ def main():
     if args.update:
         with open(args.update, "w", encoding="utf-8") as f:
             f.write("".join(n + "\n" for n in passing))
-    if args.check:
-        with open(args.check, encoding="utf-8") as f:
-            listed = [l.strip() for l in f if l.strip() and not l.startswith("#")]
+    if listed is not None:
         lost = [n for n in listed if n not in passing]
         if lost:
             print("conformance: rows that used to pass no longer do: %s" % ", ".join(lost))
