@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Split and join of a 1 GiB file: varnex against GNU split and cat on the same machine, in one
-# run. Reports throughput (best of a few rounds), the ratio to GNU and the peak resident memory.
+# run. Reports throughput (best of a few alternating rounds), the ratio to GNU and the peak resident memory.
 #
 # usage: bench/splitter_bench.sh PATH/TO/varnex [ROUNDS]
 #   Build varnex first: cmake --preset release && cmake --build --preset release --target varnex
@@ -23,28 +23,23 @@ echo "making a $size-byte file in $work ..."
 head -c "$size" /dev/urandom >"$work/v/src"
 ln "$work/v/src" "$work/g/src"
 
-# measure NAME COMMAND...: runs the command `rounds` times after `prepare`, keeps the best
-# wall time (seconds) and the highest peak RSS (KiB) in the globals best and peak.
-measure() {
+# once NAME COMMAND...: one timed run after prepare_NAME; keeps the best wall time (seconds) and
+# the highest peak RSS (KiB) of NAME in best_NAME and peak_NAME.
+once() {
     local name=$1
     shift
-    best=""
-    peak=0
-    for ((r = 1; r <= rounds; r++)); do
-        prepare_"$name"
-        sync
-        local start end rss
-        start=$(date +%s%N)
-        /usr/bin/time -f %M -o "$work/rss" "$@"
-        end=$(date +%s%N)
-        rss=$(tail -n 1 "$work/rss")
-        local seconds
-        seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-        if [[ -z $best ]] || awk -v s="$seconds" -v b="$best" 'BEGIN { exit !(s < b) }'; then
-            best=$seconds
-        fi
-        ((rss > peak)) && peak=$rss
-    done
+    prepare_"$name"
+    sync
+    local start end rss seconds best_var=best_$name peak_var=peak_$name
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o "$work/rss" "$@"
+    end=$(date +%s%N)
+    rss=$(tail -n 1 "$work/rss")
+    seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
+    if [[ -z ${!best_var:-} ]] || awk -v s="$seconds" -v b="${!best_var}" 'BEGIN { exit !(s < b) }'; then
+        printf -v "$best_var" %s "$seconds"
+    fi
+    if ((rss > ${!peak_var:-0})); then printf -v "$peak_var" %s "$rss"; fi
 }
 
 prepare_varnex_split() { rm -f "$work"/v/src.[0-9]* "$work/v/src.tpl"; }
@@ -52,16 +47,15 @@ prepare_gnu_split() { rm -f "$work"/g/part.*; }
 prepare_varnex_join() { rm -f "$work/v/joined"; }
 prepare_gnu_join() { rm -f "$work/g/joined"; }
 
-# Each joins what its own split wrote.
+# Rounds alternate between the tools so that a busy moment of the machine hits both alike. Each
+# join joins what its own split wrote.
 cd "$work/g"
-measure gnu_split split -b "$piece" -a 4 -d src part.
-gnu_split=($best $peak)
-measure varnex_split "$varnex" split "$work/v/src" --size "$piece"
-varnex_split=($best $peak)
-measure gnu_join sh -c 'cat part.* >joined'
-gnu_join=($best $peak)
-measure varnex_join "$varnex" join "$work/v/src.tpl" --out "$work/v/joined"
-varnex_join=($best $peak)
+for ((r = 1; r <= rounds; r++)); do
+    once gnu_split split -b "$piece" -a 4 -d src part.
+    once varnex_split "$varnex" split "$work/v/src" --size "$piece"
+    once gnu_join sh -c 'cat part.* >joined'
+    once varnex_join "$varnex" join "$work/v/src.tpl" --out "$work/v/joined"
+done
 
 cmp "$work/v/src" "$work/v/joined" || { echo "varnex join differs from the source" >&2; exit 1; }
 cmp "$work/g/src" "$work/g/joined" || { echo "cat join differs from the source" >&2; exit 1; }
@@ -76,5 +70,5 @@ report() {
     }'
 }
 echo "1 GiB, pieces of $piece bytes, best of $rounds rounds:"
-report split "${varnex_split[@]}" "${gnu_split[@]}" "GNU split"
-report join "${varnex_join[@]}" "${gnu_join[@]}" "cat"
+report split "$best_varnex_split" "$peak_varnex_split" "$best_gnu_split" "$peak_gnu_split" "GNU split"
+report join "$best_varnex_join" "$peak_varnex_join" "$best_gnu_join" "$peak_gnu_join" "cat"
