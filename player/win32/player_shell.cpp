@@ -1,5 +1,7 @@
 #include "player/win32/player_shell.h"
 
+#include "controls/win32/program_services_win32.h"
+
 namespace player::win32 {
 
 namespace {
@@ -113,11 +115,10 @@ bool PlayerShell::CreateParts() {
                                                scale_, layout::kBrandLeft, layout::kBrandTop);
     hooks_ = std::make_unique<HookModule>(*this, [this] { Close(); });
 
-    wchar_t program[MAX_PATH * 4] = {};
-    const DWORD programChars = GetModuleFileNameW(nullptr, program, MAX_PATH * 4);
     wchar_t temp[MAX_PATH + 1] = {};
-    const DWORD tempChars = GetTempPathW(MAX_PATH + 1, temp);
-    PlayerPlaces places{std::filesystem::path(std::wstring(program, programChars)),
+    DWORD tempChars = GetTempPathW(MAX_PATH + 1, temp);
+    if (tempChars > MAX_PATH) tempChars = 0;  // longer than any folder the player can use
+    PlayerPlaces places{std::filesystem::path(controls::PlatformProgramServices().ProgramPath()),
                         std::filesystem::path(std::wstring(temp, tempChars))};
 
     form_ = std::make_unique<frmMain>(

@@ -8,27 +8,26 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
 
 journey=${1:?journey name}
-win32_dir=${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}
 work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
-player_scr=$win32_dir/player/win32/pavrel.scr
-host_exe=$win32_dir/player/win32/preview_host.exe
-driver_exe=$win32_dir/tests/e2e/driver/e2e_driver.exe
-
+if ! wine_env_can_run; then
+  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
+  exit 77
+fi
+build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+player_scr=$build_dir/player/win32/pavrel.scr
+host_exe=$build_dir/player/win32/preview_host.exe
+driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
 for needed in "$player_scr" "$host_exe" "$driver_exe"; do
   if [ ! -f "$needed" ]; then
     echo "FAILED: $needed is missing: build the Windows programs first (bash scripts/build.sh)"
     exit 1
   fi
 done
-if ! wine_env_can_run; then
-  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
-  exit 77
-fi
 
 work=$work_root/player/$journey
 rm -rf "$work"
 mkdir -p "$work"
-wine_env_start "$work_root/wineprefix"
+wine_env_start "$work_root/wineprefix-$wine_env_arch"
 
 fail() {
   echo "FAILED: $*"
@@ -53,11 +52,11 @@ count_colour() {
 case $journey in
   full_screen)
     # A value written for some other player build must not stop this one from playing.
-    wine reg add "$settings_key" /v SCRStart /t REG_SZ /d 32209 /f >/dev/null 2>&1
+    wine_env_run reg add "$settings_key" /v SCRStart /t REG_SZ /d 32209 /f >/dev/null 2>&1
     sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
       -e "s|@SCREENSAVER@|$(wine_env_winpath "$work/waves.scr" | sed 's/\\/\\\\/g')|g" \
       "$here/journeys/player_full_screen.txt" >"$work/full_screen.txt"
-    wine "$driver_exe" "$(wine_env_winpath "$work/full_screen.txt")" >"$work/driver.log" 2>&1 &
+    wine_env_run "$driver_exe" "$(wine_env_winpath "$work/full_screen.txt")" >"$work/driver.log" 2>&1 &
     driver=$!
     for _ in $(seq 1 1800); do
       [ -s "$work/screen.bmp" ] || ! kill -0 "$driver" 2>/dev/null && break
@@ -69,7 +68,7 @@ case $journey in
     cmp "$work/expected.swf" "$work/waves.swf" || fail "the temporary movie is not movie + trailer"
     xdotool key Escape
     wait "$driver" || fail "the player did not end on Escape: $(cat "$work/driver.log")"
-    wine reg delete "$settings_key" /v SCRStart /f >/dev/null 2>&1 || true
+    wine_env_run reg delete "$settings_key" /v SCRStart /f >/dev/null 2>&1 || true
     [ ! -e "$work/waves.swf" ] || fail "the temporary movie file is still there after the end"
 
     mkdir -p "$work_root/screenshots"
@@ -86,7 +85,7 @@ case $journey in
     [ "$stage" -gt 2000 ] || fail "the movie area shows no stage colour ($stage pixels)"
     ;;
   preview)
-    wine "$host_exe" "$(wine_env_winpath "$work/waves.scr")" "$(wine_env_winpath "$work/host.bmp")" \
+    wine_env_run "$host_exe" "$(wine_env_winpath "$work/waves.scr")" "$(wine_env_winpath "$work/host.bmp")" \
       >"$work/host.log" 2>&1 || fail "$(cat "$work/host.log")"
     cat "$work/host.log"
     square=$(count_colour "$work/host.bmp" '#FF8A00')
