@@ -16,12 +16,15 @@ std::wstring PieceName(const std::wstring& path, int64_t number);
 std::wstring IndexName(const std::wstring& path);
 
 // Cuts `path` into pieces of `pieceSize` bytes numbered from `firstNumber`, and writes the index.
-// On failure the reason is "File Is Too Small" or a description of what went wrong.
+// On failure the reason is "File Is Too Small" or a description of what went wrong. Every check
+// that can be made up front is made before the first piece is written; a failure midway keeps the
+// pieces completed before it and writes no index.
 varnex::Result SplitFile(const std::wstring& path, int32_t firstNumber, int32_t pieceSize);
 
 // Joins the pieces named by the index at `indexPath` into `outputPath` (or into the path stored
-// in the index when `useStoredPath` is non-zero). The target is replaced only when the whole
-// joined file has been written.
+// in the index when `useStoredPath` is non-zero). Fails, with a reason, on a missing, damaged or
+// inconsistent index or piece and on joined bytes other than the index's length; the target is
+// replaced only when the whole joined file has been written.
 varnex::Result JoinFile(const std::wstring& indexPath, int16_t useStoredPath,
                         const std::wstring& outputPath);
 
