@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "builder/win32/ombrix_layout.h"
 #include "splitter/win32/splitter_layout.h"
 
 namespace e2e {
@@ -25,6 +26,28 @@ inline std::optional<DesignedLayout> FindLayout(const std::wstring& name) {
 // A control's ID by its designed name in any known layout, or a number as it stands.
 inline std::optional<int> ControlId(const std::wstring& name) {
     for (const auto& control : splitter::layout::kControls) {
+        if (name == control.name) return control.id;
+    }
+    namespace ol = builder::win32;
+    const struct {
+        const wchar_t* name;
+        int id;
+    } ombrix[] = {{L"txtDir", ol::kTxtDir},
+                  {L"cmdDir", ol::kCmdDir},
+                  {L"lvwFiles", ol::kLvwFiles},
+                  {L"txtInput", ol::kTxtInput},
+                  {L"cmdBrowseInput", ol::kCmdBrowseInput},
+                  {L"txtOutput", ol::kTxtOutput},
+                  {L"cmdBrowseOutput", ol::kCmdBrowseOutput},
+                  {L"chkDel", ol::kChkDel},
+                  {L"cmdAddFile", ol::kCmdAddFile},
+                  {L"cmdClear", ol::kCmdClear},
+                  {L"cmdStart", ol::kCmdStart},
+                  {L"cmdOpen", ol::kCmdOpen},
+                  {L"cmdSet", ol::kCmdSet},
+                  {L"stbMain", ol::kStbMain},
+                  {L"pbrMain", ol::kPbrMain}};
+    for (const auto& control : ombrix) {
         if (name == control.name) return control.id;
     }
     try {

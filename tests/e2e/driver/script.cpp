@@ -6,6 +6,7 @@
 
 #include "automation.h"
 #include "layouts.h"
+#include "remote_controls.h"
 
 namespace e2e {
 
@@ -195,6 +196,50 @@ bool Journey::Step(const std::vector<std::wstring>& words) {
             return Fail(L"cannot type into the file dialog's name box");
         return PressAndWaitGone(dialog, choose ? IDOK : IDCANCEL, Deadline()) ||
                Fail(L"the file dialog did not close");
+    }
+    if (command == L"expectrows") {
+        if (!needs(2)) return false;
+        const HWND list = Control(argument(1));
+        if (!list) return false;
+        const int rows = ListRowCount(list);
+        return rows == std::stoi(argument(2)) ||
+               Fail(argument(1) + L" holds " + std::to_wstring(rows) + L" rows");
+    }
+    if (command == L"expectrow") {
+        if (words.size() < 5) return Fail(L"expectrow takes CONTROL ROW CHECK TEXT [SUBITEM...]");
+        const HWND list = Control(argument(1));
+        if (!list) return false;
+        const int row = std::stoi(argument(2)) - 1;
+        if (row < 0 || row >= ListRowCount(list)) return Fail(L"no row " + argument(2));
+        const std::wstring check = ListChecked(list, row) ? L"checked" : L"unchecked";
+        if (check != argument(3)) return Fail(L"row " + argument(2) + L" is " + check);
+        for (size_t i = 4; i < words.size(); ++i) {
+            const auto text = ListText(list, row, static_cast<int>(i - 4));
+            if (!text) return Fail(L"cannot read the list of another process");
+            if (*text != words[i])
+                return Fail(L"row " + argument(2) + L" column " + std::to_wstring(i - 4) +
+                            L" reads \"" + *text + L"\"");
+        }
+        return true;
+    }
+    if (command == L"expectstatus") {
+        if (!needs(2)) return false;
+        const HWND bar = Control(argument(1));
+        if (!bar) return false;
+        const auto text = StatusText(bar, 0);
+        if (!text) return Fail(L"cannot read the status bar of another process");
+        return *text == argument(2) || Fail(argument(1) + L" reads \"" + *text + L"\"");
+    }
+    if (command == L"choosefiles") {
+        if (words.size() < 2) return Fail(L"choosefiles needs at least one name");
+        std::wstring names;
+        for (size_t i = 1; i < words.size(); ++i)
+            names += (i > 1 ? L" \"" : L"\"") + words[i] + L"\"";
+        const HWND dialog = WaitForFileDialog(window_, Deadline());
+        if (!dialog) return Fail(L"no file dialog appeared");
+        if (!TypeFileName(dialog, names))
+            return Fail(L"cannot type into the file dialog's name box");
+        return PressAndWaitGone(dialog, IDOK, Deadline()) || Fail(L"the file dialog did not close");
     }
     if (command == L"screenshot") {
         if (!needs(1)) return false;

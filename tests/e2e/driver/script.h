@@ -13,6 +13,11 @@
 //                                information, question, none); press its OK
 //   choosefile PATH              the next file dialog: type PATH, press its OK
 //   cancelfile                   the next file dialog: press its Cancel
+//   choosefiles NAME...          the next open dialog: choose these files of its current folder
+//   expectrows LIST N            the list view holds N rows
+//   expectrow LIST ROW CHECK TEXT [SUBITEM...]
+//                                row ROW (from 1) is checked or unchecked and reads so
+//   expectstatus BAR TEXT        the status bar's first panel reads exactly TEXT
 //   screenshot FILE.bmp          save a picture of the window
 //   close                        close the window as its close box does
 //   expectexit CODE              the program ends with CODE
