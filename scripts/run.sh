@@ -9,19 +9,19 @@ bash scripts/setup.sh
 bash scripts/build.sh
 
 source tests/e2e/wine_env.sh
-splitter_exe=$root/build/win32/splitter/win32/Splitter.exe
-driver_exe=$root/build/win32/tests/e2e/driver/e2e_driver.exe
-prefix=$root/build/native/tests/e2e/wineprefix
-
 if ! wine_env_can_run; then
   echo "run: cannot start Splitter.exe here: $wine_env_why" >&2
   echo "run: the programs are built in build/win32; copy Splitter.exe to Windows to use it" >&2
   exit 1
 fi
+build_dir=$(wine_env_build_dir "$root/build/win32")
+splitter_exe=$build_dir/splitter/win32/Splitter.exe
+driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
+prefix=$root/build/native/tests/e2e/wineprefix-$wine_env_arch
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   wine_env_prepare_prefix "$prefix"
-  exec wine "$splitter_exe"
+  exec "$wine_env_loader" "$splitter_exe"
 fi
 
 wine_env_start "$prefix"
@@ -36,6 +36,6 @@ screenshot $(wine_env_winpath "$picture")
 close
 expectexit 0
 SCRIPT
-wine "$driver_exe" "$(wine_env_winpath "$run_dir/show_splitter.txt")" >/dev/null
+wine_env_run "$driver_exe" "$(wine_env_winpath "$run_dir/show_splitter.txt")" >/dev/null
 convert "$picture" "$run_dir/splitter.png"
 echo "Splitter.exe ran on a virtual display; its window: $run_dir/splitter.png"

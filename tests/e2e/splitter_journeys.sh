@@ -7,26 +7,25 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
 
 journey=${1:?journey name}
-win32_dir=${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}
 work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
-splitter_exe=$win32_dir/splitter/win32/Splitter.exe
-driver_exe=$win32_dir/tests/e2e/driver/e2e_driver.exe
-
+if ! wine_env_can_run; then
+  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
+  exit 77
+fi
+build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+splitter_exe=$build_dir/splitter/win32/Splitter.exe
+driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
 for needed in "$splitter_exe" "$driver_exe"; do
   if [ ! -f "$needed" ]; then
     echo "FAILED: $needed is missing: build the Windows programs first (bash scripts/build.sh)"
     exit 1
   fi
 done
-if ! wine_env_can_run; then
-  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
-  exit 77
-fi
 
 work=$work_root/splitter/$journey
 rm -rf "$work"
 mkdir -p "$work"
-wine_env_start "$work_root/wineprefix"
+wine_env_start "$work_root/wineprefix-$wine_env_arch"
 
 fail() {
   echo "FAILED: $*"
@@ -42,7 +41,7 @@ run_script() {
   sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
     -e "s|@SPLITTER@|$(wine_env_winpath "$splitter_exe" | sed 's/\\/\\\\/g')|g" \
     "$here/journeys/splitter_$journey.txt" >"$script"
-  wine "$driver_exe" "$(wine_env_winpath "$script")" || fail "the journey script stopped"
+  wine_env_run "$driver_exe" "$(wine_env_winpath "$script")" || fail "the journey script stopped"
 }
 
 case $journey in

@@ -2,33 +2,71 @@
 # Shell functions for running Windows programs under Wine on a virtual X display: sourced by the
 # end-to-end journeys and by scripts/run.sh.
 #
-#   wine_env_can_run      true when this machine runs 32-bit Windows programs natively under Wine
+#   wine_env_can_run      true when this machine can run Windows programs under Wine; sets
+#                         wine_env_arch: win32, or win64 where the kernel cannot run 32-bit
+#                         programs (wine32 needs that) but 64-bit Wine works
+#   wine_env_build_dir D  the Windows build to drive: D itself for win32, its win64 sibling else
 #   wine_env_start DIR    start Xvfb on a free display and use (once: create) the prefix DIR
+#   wine_env_run ARGS     run a Windows program with the chosen Wine
 #   wine_env_stop         end the Wine server and the display; also runs on exit once started
 #   wine_env_winpath P    the Windows path (drive Z:) of a Linux path
 
 wine_env_xvfb_pid=""
+wine_env_arch=win32
+wine_env_loader=wine
+wine_env_server=wineserver
 
 wine_env_can_run() {
-  if ! command -v wine >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
-    wine_env_why="wine or Xvfb is not installed (run scripts/setup.sh)"
+  if ! command -v Xvfb >/dev/null 2>&1; then
+    wine_env_why="Xvfb is not installed (run scripts/setup.sh)"
     return 1
   fi
-  # wine32's loader is a 32-bit Linux program: a kernel without 32-bit support refuses it, and an
-  # emulator registered for it runs Wine far too slowly to boot a prefix.
-  local emulator
-  for emulator in /proc/sys/fs/binfmt_misc/*; do
-    if [ -f "$emulator" ] && grep -q '^enabled' "$emulator" 2>/dev/null &&
-      grep -q '^magic 7f454c4601010100000000000000000002000300' "$emulator" 2>/dev/null; then
-      wine_env_why="32-bit Linux programs run here only through an emulator ($(basename "$emulator"))"
+  if wine_env_runs_32bit && wine --version >/dev/null 2>&1; then
+    wine_env_arch=win32
+    wine_env_loader=wine
+    wine_env_server=wineserver
+    return 0
+  fi
+  if [ -x /usr/lib/wine/wine64 ] && /usr/lib/wine/wine64 --version >/dev/null 2>&1; then
+    echo "wine_env: $wine_env_why; using 64-bit Wine and the 64-bit build of the programs" >&2
+    wine_env_arch=win64
+    wine_env_loader=/usr/lib/wine/wine64
+    wine_env_server=/usr/lib/wine/wineserver64
+    export WINESERVER=$wine_env_server
+    return 0
+  fi
+  wine_env_why="$wine_env_why, and 64-bit Wine is not installed (run scripts/setup.sh)"
+  return 1
+}
+
+# wine32's loader is a 32-bit Linux program: a kernel without 32-bit support refuses it, and an
+# emulator registered for such programs runs Wine far too slowly to even boot a prefix.
+wine_env_runs_32bit() {
+  local handler
+  for handler in /proc/sys/fs/binfmt_misc/*; do
+    if [ -f "$handler" ] && grep -q '^enabled' "$handler" 2>/dev/null &&
+      grep -q '^magic 7f454c4601010100000000000000000002000300' "$handler" 2>/dev/null; then
+      wine_env_why="32-bit Linux programs run here only through an emulator ($(basename "$handler"))"
       return 1
     fi
   done
-  if ! wine --version >/dev/null 2>&1; then
-    wine_env_why="this machine's kernel cannot run 32-bit programs, so wine32 cannot start"
+  if [ ! -e /lib/ld-linux.so.2 ] || ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+    wine_env_why="this machine cannot run 32-bit Linux programs, which wine32 is"
     return 1
   fi
   return 0
+}
+
+wine_env_build_dir() {
+  if [ "$wine_env_arch" = win64 ]; then
+    printf '%s/win64' "$(dirname "$1")"
+  else
+    printf '%s' "$1"
+  fi
+}
+
+wine_env_run() {
+  "$wine_env_loader" "$@"
 }
 
 wine_env_winpath() {
@@ -70,30 +108,32 @@ wine_env_start_display() {
   return 1
 }
 
-# A fresh 32-bit prefix made once and reused: Wine draws the window frames itself (no window
+# A fresh prefix of the chosen kind, made once and reused: Wine draws the window frames itself (no window
 # manager, so no 2-second stall when a window closes), Chinese texts get a font, and caption
 # buttons get their symbols.
 wine_env_prepare_prefix() {
   local prefix=$1
-  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+  export WINEPREFIX=$prefix WINEARCH=$wine_env_arch WINEDEBUG=-all
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    [ -f "$prefix/.varnex-ready" ] && exit 0
+    if [ -f "$prefix/.varnex-ready" ] && [ "$(cat "$prefix/.varnex-ready")" = "$wine_env_arch" ]; then
+      exit 0
+    fi
     rm -rf "$prefix"
-    echo "wine_env: creating the Wine prefix $prefix (once)" >&2
-    wineboot -i >/dev/null 2>&1 || exit 1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || exit 1
+    echo "wine_env: creating the $wine_env_arch Wine prefix $prefix (once)" >&2
+    "$wine_env_loader" wineboot.exe -i >/dev/null 2>&1 || exit 1
+    "$wine_env_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || exit 1
     local face
     for face in SimSun 宋体 新宋体; do
-      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+      "$wine_env_loader" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
         /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || exit 1
     done
     local marlett
     marlett=$(find /usr/share/wine /usr/share/fonts -iname marlett.ttf 2>/dev/null | head -n 1)
     if [ -n "$marlett" ]; then cp "$marlett" "$prefix/drive_c/windows/Fonts/"; fi
-    wineserver -w
-    touch "$prefix/.varnex-ready"
+    "$wine_env_server" -w
+    echo "$wine_env_arch" >"$prefix/.varnex-ready"
   ) 9>"$prefix.lock"
 }
 
@@ -105,12 +145,12 @@ wine_env_start() {
     return 1
   fi
   # One server for the whole run: every program after the first starts in a tenth of a second.
-  wineserver -p
+  "$wine_env_server" -p
 }
 
 wine_env_stop() {
-  if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null 2>&1; then
-    wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${WINEPREFIX:-}" ]; then
+    "$wine_env_server" -k >/dev/null 2>&1 || true
   fi
   if [ -n "$wine_env_xvfb_pid" ]; then
     kill "$wine_env_xvfb_pid" 2>/dev/null || true
