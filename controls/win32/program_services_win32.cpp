@@ -1,5 +1,7 @@
 #include "controls/win32/program_services_win32.h"
 
+#include "controls/command_line.h"
+
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -20,18 +22,6 @@ std::wstring PlatformProgramServices::ProgramPath() const {
         }
         path.resize(path.size() * 2);
     }
-}
-
-std::wstring ArgumentsOf(const std::wstring& commandLine) {
-    size_t at = 0;
-    if (!commandLine.empty() && commandLine[0] == L'"') {
-        const size_t close = commandLine.find(L'"', 1);
-        at = close == std::wstring::npos ? commandLine.size() : close + 1;
-    } else {
-        while (at < commandLine.size() && commandLine[at] != L' ' && commandLine[at] != L'\t') ++at;
-    }
-    while (at < commandLine.size() && (commandLine[at] == L' ' || commandLine[at] == L'\t')) ++at;
-    return commandLine.substr(at);
 }
 
 std::wstring PlatformProgramServices::CommandLineArguments() const {

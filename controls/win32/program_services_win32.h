@@ -19,10 +19,6 @@ class PlatformProgramServices : public ProgramServices {
     std::optional<std::vector<uint8_t>> Resource(const std::wstring& type, int id) const override;
 };
 
-// The arguments part of a whole command line: after the program name (quoted or not) and the
-// blanks behind it.
-std::wstring ArgumentsOf(const std::wstring& commandLine);
-
 // Handles every waiting message of the thread. A quit request ends the program there and then:
 // closing the window must end it even while a long run waits between two steps.
 class MessagePump : public EventPump {
