@@ -69,11 +69,12 @@ void TimelineRunner::Tick(TimelineState& root, bool loopRoot) {
     Advance(root, 0, loopRoot);
 }
 
-void TimelineRunner::Goto(TimelineState& state, uint32_t frame, bool play) {
-    if (frame >= state.frameCount) return;
-    JumpTo(state, frame, 0);
-    state.playing = play;
-    RunActions(state, 0);
+void TimelineRunner::Goto(TimelineState& root, uint32_t frame, bool play) {
+    if (frame >= root.frameCount) return;
+    root.playing = play;
+    if (frame == root.currentFrame) return;
+    JumpTo(root, frame, 0);
+    RunActions(root, 0);
 }
 
 void TimelineRunner::Advance(TimelineState& state, uint32_t nesting, bool loop) {

@@ -52,9 +52,9 @@ class TimelineRunner {
     // when `loopRoot` holds for the main timeline; sprites always loop), then every sprite
     // created before this tick advances the same way.
     void Tick(TimelineState& root, bool loopRoot);
-    // Shows frame `frame` of `state` and sets its playing flag to `play`; the frame's actions
-    // run. `frame` must be below the state's frame count.
-    void Goto(TimelineState& state, uint32_t frame, bool play);
+    // Shows frame `frame` of the main timeline and sets its playing flag to `play`; the frame's
+    // actions run unless it is the frame already shown. A frame past the count is ignored.
+    void Goto(TimelineState& root, uint32_t frame, bool play);
 
     size_t ObjectCount() const { return objects_; }
 

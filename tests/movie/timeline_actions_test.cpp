@@ -77,6 +77,8 @@ TEST(TimelineActions, ControlGotoStopsAndRunsTheDestinationActions) {
     EXPECT_FALSE(player.Playing());
     ASSERT_TRUE(player.GotoFrame(2));
     EXPECT_TRUE(player.Playing());  // frame 2 says play
+    ASSERT_TRUE(player.GotoFrame(2));
+    EXPECT_FALSE(player.Playing());  // the frame shown is not entered again
 }
 
 TEST(TimelineActions, SpriteActionsOnlyMoveTheSprite) {
