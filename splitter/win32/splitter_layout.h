@@ -149,6 +149,17 @@ struct Line {
 inline constexpr std::array kLines = {Line{120, 4380, 6000, 4380, false},
                                       Line{120, 4395, 6000, 4395, true}};
 
+// Points of the window's inside where a colour of the design shows, for checking the drawing.
+struct ColourSample {
+    int x, y;
+    uint32_t colour;
+};
+inline constexpr std::array kColourSamples = {
+    ColourSample{60, 720, kBackColour},        // between the title band and the upper frame
+    ColourSample{600, 300, kTitleFillColour},  // inside the title band, left of the logo
+    ColourSample{3000, 4395, kLightLineColour},
+};
+
 // A control's place in the window's client area, frames resolved.
 constexpr Place InWindow(const Control& control) {
     Place place = control.place;

@@ -249,6 +249,12 @@ bool TypeFileName(HWND dialog, const std::wstring& name) {
 }
 
 bool SaveWindowPicture(HWND window, const std::wstring& path, std::wstring& reason) {
+    // A window that has only just appeared may not have painted yet: have it paint everything
+    // now, and wait until it has handled what is queued before its pixels are read.
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     RECT bounds{};
     GetWindowRect(window, &bounds);
     const int width = bounds.right - bounds.left;

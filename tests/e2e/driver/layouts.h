@@ -14,12 +14,14 @@ struct DesignedLayout {
     const wchar_t* caption;
     int windowWidth, windowHeight;  // twips, the window's inside
     std::span<const splitter::layout::Control> controls;
+    std::span<const splitter::layout::ColourSample> colours;
 };
 
 inline std::optional<DesignedLayout> FindLayout(const std::wstring& name) {
     namespace sl = splitter::layout;
     if (name == L"splitter")
-        return DesignedLayout{sl::kCaption, sl::kWindowWidth, sl::kWindowHeight, sl::kControls};
+        return DesignedLayout{sl::kCaption, sl::kWindowWidth, sl::kWindowHeight, sl::kControls,
+                              sl::kColourSamples};
     return std::nullopt;
 }
 

@@ -108,7 +108,23 @@ bool Journey::CheckLayout(const std::wstring& name) {
         if (WindowText(child) != control.text)
             return Fail(std::wstring(control.name) + L" reads \"" + WindowText(child) + L"\"");
     }
-    return true;
+
+    RedrawWindow(window_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const HDC client = GetDC(window_);
+    std::wstring wrongColour;
+    for (const auto& sample : layout->colours) {
+        const COLORREF seen = GetPixel(client, px(sample.x), px(sample.y));
+        if (seen != sample.colour) {
+            wchar_t text[96];
+            swprintf(text, 96, L"the colour at %d,%d twips is %06lX, not %06lX", sample.x, sample.y,
+                     static_cast<unsigned long>(seen), static_cast<unsigned long>(sample.colour));
+            wrongColour = text;
+            break;
+        }
+    }
+    ReleaseDC(window_, client);
+    return wrongColour.empty() || Fail(wrongColour);
 }
 
 bool Journey::Step(const std::vector<std::wstring>& words) {
