@@ -1,5 +1,6 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -62,11 +63,19 @@ double DecimalNumber(const std::string& mantissa, const std::string& exponent) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     (void)end;
     if (error != std::errc::result_out_of_range) return value;
-    // Out of range: huge when the magnitude grows, otherwise it vanishes to zero.
-    const bool hasNonZero = mantissa.find_first_of("123456789") != std::string::npos;
-    const bool negativeExponent = !exponent.empty() && exponent[0] == '-';
-    if (!hasNonZero || negativeExponent) return 0.0;
-    return std::numeric_limits<double>::infinity();
+    // Out of range: infinite when the number's order of magnitude is positive, else too small
+    // to tell from zero. The order is where the first significant digit stands plus the exponent.
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string::npos) return 0.0;
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    long long order = first < point ? static_cast<long long>(point - first)
+                                    : -static_cast<long long>(first - point) + 1;
+    long long power = 0;
+    for (char c : exponent) {
+        if (c >= '0' && c <= '9') power = std::min(power * 10 + (c - '0'), 1'000'000'000LL);
+    }
+    order += !exponent.empty() && exponent[0] == '-' ? -power : power;
+    return order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -50,6 +51,12 @@ TEST(LenientNumber, HugeExponentsGiveInfinityNotGarbage) {
     EXPECT_EQ(varnex::LenientNumber(L"1e400"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(varnex::LenientNumber(L"-1e400"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(varnex::LenientNumber(L"0e400"), 0.0);
+    EXPECT_EQ(varnex::LenientNumber(L"0.001e-400"), 0.0);
+    EXPECT_EQ(varnex::LenientNumber(L"0." + std::wstring(400, L'0') + L"1"), 0.0);
+    EXPECT_EQ(varnex::LenientNumber(std::wstring(400, L'9')),
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(varnex::LenientNumber(L"0.0001e99999999999999"),
+              std::numeric_limits<double>::infinity());
 }
 
 struct WholeCase {
