@@ -159,8 +159,10 @@ Result OpenPiece(const std::wstring& name, File& piece, int32_t& byteCount) {
     }
     const int64_t expected = int64_t{byteCount} + kPieceHeaderSize + kPieceTrailerSize;
     if (length < expected) {
-        return Result::Failure(L"piece " + name + L" is cut short: it holds " +
-                               Grouped(length - 14) + L" of its " + Grouped(byteCount) + L" bytes");
+        return Result::Failure(
+            L"piece " + name + L" is cut short: it holds " +
+            Grouped(length - static_cast<int64_t>(kPieceHeaderSize + kPieceTrailerSize)) +
+            L" of its " + Grouped(byteCount) + L" bytes");
     }
     uint8_t trailer[kPieceTrailerSize];
     if (auto moved = piece.Seek(int64_t{byteCount} + kPieceHeaderSize); !moved) return moved;
@@ -168,7 +170,7 @@ Result OpenPiece(const std::wstring& name, File& piece, int32_t& byteCount) {
     const int32_t storedCount = GetInt32(trailer);
     if (storedCount != byteCount) {
         return Result::Failure(notAPiece + L"its header counts " + Grouped(byteCount) +
-                               L" bytes, its ByteCount " + Grouped(storedCount));
+                               L" bytes, its closing count " + Grouped(storedCount));
     }
     return piece.Seek(kPieceHeaderSize);
 }
