@@ -1,6 +1,7 @@
 #include "movie/timeline.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -58,6 +59,7 @@ void TimelineRunner::Start(TimelineState& root) {
     root.currentFrame = 0;
     root.playing = true;
     root.bornTick = tick_;
+    actionBudget_ = limits_.maxReplayedTagsPerTick;
     PlacementList list;
     ApplyTags(list, *root.timeline, 0);
     Materialize(root, list, 0);
@@ -66,6 +68,7 @@ void TimelineRunner::Start(TimelineState& root) {
 
 void TimelineRunner::Tick(TimelineState& root, bool loopRoot) {
     ++tick_;
+    actionBudget_ = limits_.maxReplayedTagsPerTick;
     Advance(root, 0, loopRoot);
 }
 
@@ -73,7 +76,9 @@ void TimelineRunner::Goto(TimelineState& root, uint32_t frame, bool play) {
     if (frame >= root.frameCount) return;
     root.playing = play;
     if (frame == root.currentFrame) return;
-    JumpTo(root, frame, 0);
+    size_t unlimited = SIZE_MAX;
+    JumpTo(root, frame, 0, unlimited);
+    actionBudget_ = limits_.maxReplayedTagsPerTick;
     RunActions(root, 0);
 }
 
@@ -84,7 +89,9 @@ void TimelineRunner::Advance(TimelineState& state, uint32_t nesting, bool loop) 
             StepForward(state, nesting);
         } else if (state.frameCount > 1) {
             if (loop) {
-                JumpTo(state, 0, nesting);
+                // Back to frame 0 replays that frame alone: never worth refusing.
+                size_t unlimited = SIZE_MAX;
+                JumpTo(state, 0, nesting, unlimited);
                 RunActions(state, nesting);
             } else {
                 state.playing = false;
@@ -108,8 +115,9 @@ void TimelineRunner::StepForward(TimelineState& state, uint32_t nesting) {
     RunActions(state, nesting);
 }
 
-void TimelineRunner::JumpTo(TimelineState& state, uint32_t frame, uint32_t nesting) {
-    if (frame == state.currentFrame) return;
+bool TimelineRunner::JumpTo(TimelineState& state, uint32_t frame, uint32_t nesting,
+                            size_t& budget) {
+    if (frame == state.currentFrame) return true;
     PlacementList list;
     uint32_t from = 0;
     if (frame > state.currentFrame) {
@@ -119,9 +127,18 @@ void TimelineRunner::JumpTo(TimelineState& state, uint32_t frame, uint32_t nesti
     // Frames the header counts but the file lacks change nothing, so a huge count costs nothing.
     const uint32_t present = static_cast<uint32_t>(state.timeline->frames.size());
     const uint32_t last = std::min(frame, present == 0 ? 0 : present - 1);
-    for (uint32_t f = from; f <= last && f < present; ++f) ApplyTags(list, *state.timeline, f);
+    for (uint32_t f = from; f <= last && f < present; ++f) {
+        const size_t cost = 1 + state.timeline->frames[f].displayTags.size();
+        if (cost > budget) {
+            budget = 0;
+            return false;
+        }
+        budget -= cost;
+        ApplyTags(list, *state.timeline, f);
+    }
     state.currentFrame = frame;
     Materialize(state, list, nesting);
+    return true;
 }
 
 void TimelineRunner::RunActions(TimelineState& state, uint32_t nesting) {
@@ -131,7 +148,7 @@ void TimelineRunner::RunActions(TimelineState& state, uint32_t nesting) {
         state.playing = play;
         if (target == state.currentFrame || jumps >= limits_.maxJumpsPerTick) return;
         ++jumps;
-        JumpTo(state, target, nesting);
+        if (!JumpTo(state, target, nesting, actionBudget_)) jumps = limits_.maxJumpsPerTick;
     };
     const uint32_t last = state.frameCount - 1;
     for (;;) {

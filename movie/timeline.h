@@ -36,6 +36,10 @@ struct TimelineLimits {
     // Jumps one timeline may make within one tick before its actions are ignored until the next:
     // ends frames whose actions jump to each other forever.
     uint32_t maxJumpsPerTick = 64;
+    // Display tags that jumps made by actions may replay in one tick, all timelines together:
+    // jumps across a long timeline in many sprites at once would otherwise stall the tick. A jump
+    // past it is ignored. The control's own jumps are not counted.
+    size_t maxReplayedTagsPerTick = 1'000'000;
 };
 
 // The frames a timeline runs through: the count its header gives, or the frames present when
@@ -64,7 +68,8 @@ class TimelineRunner {
 
     void Advance(TimelineState& state, uint32_t nesting, bool loop);
     void StepForward(TimelineState& state, uint32_t nesting);
-    void JumpTo(TimelineState& state, uint32_t frame, uint32_t nesting);
+    // False, and nothing changed, when the jump would replay more tags than `budget` has left.
+    bool JumpTo(TimelineState& state, uint32_t frame, uint32_t nesting, size_t& budget);
     void RunActions(TimelineState& state, uint32_t nesting);
     void ApplyTags(PlacementList& list, const Timeline& timeline, uint32_t frame) const;
     void Materialize(TimelineState& state, const PlacementList& list, uint32_t nesting);
@@ -76,6 +81,7 @@ class TimelineRunner {
     TimelineLimits limits_;
     uint64_t tick_ = 0;
     size_t objects_ = 0;
+    size_t actionBudget_ = 0;  // tags the actions may still replay this tick
 };
 
 }  // namespace movie

@@ -69,6 +69,26 @@ TEST(TimelineActions, FramesThatJumpToEachOtherForeverStillEndTheTick) {
     EXPECT_LT(player.CurrentFrame(), 4u);
 }
 
+TEST(TimelineActions, ActionJumpsBeyondTheReplayBudgetWaitButTheControlsDoNot) {
+    TestMovie m;
+    std::vector<movie::Frame> frames;
+    for (uint16_t i = 0; i < 20; ++i) frames.push_back(MakeFrame({Remove(1), Place(1, 10, i)}));
+    frames[0].actions = {GotoAndStop(19)};
+    m.Shape(10).Root(std::move(frames));
+    movie::TimelineLimits limits;
+    limits.maxReplayedTagsPerTick = 10;
+    MoviePlayer player(limits);
+    player.Load(m.Build());
+    EXPECT_EQ(player.CurrentFrame(), 0u);
+    EXPECT_FALSE(player.Playing());
+
+    ASSERT_TRUE(player.GotoFrame(19));
+    EXPECT_EQ(player.CurrentFrame(), 19u);
+    ASSERT_TRUE(player.GotoFrame(0));  // frame 0's jump is refused again, and nothing breaks
+    EXPECT_EQ(player.CurrentFrame(), 0u);
+    EXPECT_EQ(At(player.Root(), 1)->matrix.tx, 0);
+}
+
 TEST(TimelineActions, ControlGotoStopsAndRunsTheDestinationActions) {
     MoviePlayer player;
     player.Load(RootWithActions(4, {{2, {PlayAction()}}}));
