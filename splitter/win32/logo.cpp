@@ -68,4 +68,43 @@ void DrawLogo(HDC dc, const RECT& box) {
     SetBkMode(dc, oldMode);
 }
 
+HICON CreateLogoIcon(int size) {
+    // Drawn on a colour the logo never uses; that colour becomes the icon's transparent part.
+    constexpr COLORREF kKey = RGB(0xFF, 0x00, 0xFF);
+    const HDC screen = GetDC(nullptr);
+    const HDC canvas = CreateCompatibleDC(screen);
+    controls::GdiObject<HBITMAP> colour(CreateCompatibleBitmap(screen, size, size));
+    controls::GdiObject<HBITMAP> mask(CreateBitmap(size, size, 1, 1, nullptr));
+    HICON icon = nullptr;
+    if (canvas && colour.Get() && mask.Get()) {
+        {
+            controls::Selection useColour(canvas, colour.Get());
+            controls::GdiObject<HBRUSH> key(CreateSolidBrush(kKey));
+            const RECT all{0, 0, size, size};
+            FillRect(canvas, &all, key.Get());
+            DrawLogo(canvas, all);
+            const HDC maskDc = CreateCompatibleDC(screen);
+            {
+                controls::Selection useMask(maskDc, mask.Get());
+                for (int y = 0; y < size; ++y) {
+                    for (int x = 0; x < size; ++x) {
+                        const bool clear = GetPixel(canvas, x, y) == kKey;
+                        SetPixel(maskDc, x, y, clear ? RGB(0xFF, 0xFF, 0xFF) : RGB(0, 0, 0));
+                        if (clear) SetPixel(canvas, x, y, RGB(0, 0, 0));
+                    }
+                }
+            }
+            DeleteDC(maskDc);
+        }
+        ICONINFO parts{};
+        parts.fIcon = TRUE;
+        parts.hbmColor = colour.Get();
+        parts.hbmMask = mask.Get();
+        icon = CreateIconIndirect(&parts);
+    }
+    if (canvas) DeleteDC(canvas);
+    ReleaseDC(nullptr, screen);
+    return icon;
+}
+
 }  // namespace splitter

@@ -7,4 +7,8 @@ namespace splitter {
 
 void DrawLogo(HDC dc, const RECT& box);
 
+// The logo as an icon of size x size pixels, for the caption and the task bar; the caller
+// destroys it.
+HICON CreateLogoIcon(int size);
+
 }  // namespace splitter

@@ -64,6 +64,11 @@ SplitterShell::SplitterShell(HINSTANCE instance)
       backBrush_(CreateSolidBrush(Colour(layout::kBackColour))),
       titleBrush_(CreateSolidBrush(Colour(layout::kTitleFillColour))) {}
 
+SplitterShell::~SplitterShell() {
+    if (bigIcon_) DestroyIcon(bigIcon_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
 bool SplitterShell::Open(int showCommand) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -72,6 +77,10 @@ bool SplitterShell::Open(int showCommand) {
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.hbrBackground = backBrush_.Get();
     windowClass.lpszClassName = layout::kWindowClass;
+    bigIcon_ = CreateLogoIcon(GetSystemMetrics(SM_CXICON));
+    smallIcon_ = CreateLogoIcon(GetSystemMetrics(SM_CXSMICON));
+    windowClass.hIcon = bigIcon_;
+    windowClass.hIconSm = smallIcon_;
     if (!RegisterClassExW(&windowClass)) return false;
 
     // Fixed single border, no minimize or maximize box: the designed size is the only size.

@@ -20,6 +20,7 @@ namespace splitter {
 class SplitterShell {
   public:
     explicit SplitterShell(HINSTANCE instance);
+    ~SplitterShell();
     SplitterShell(const SplitterShell&) = delete;
     SplitterShell& operator=(const SplitterShell&) = delete;
 
@@ -53,6 +54,7 @@ class SplitterShell {
 
     controls::GdiObject<HBRUSH> backBrush_, titleBrush_;
     controls::GdiObject<HFONT> font_, boldFont_, titleFont_;
+    HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
 };
 
 }  // namespace splitter
