@@ -73,8 +73,11 @@ TEST(ParseHeader, KeepsHugeStageValuesAsTheyAre) {
 }
 
 TEST(ParseHeader, IgnoresBytesAfterTheHeaderLength) {
+    // Without its End tag the movie's tags stop only where the header's length says.
     Bytes file = SampleTimeline().Finish();
+    file.resize(file.size() - 2);
     const size_t movieLength = file.size();
+    for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<uint8_t>(movieLength >> (8 * i));
     // A screensaver's trailer, made to look like more tags: a frame that must not appear.
     Bytes trailer(47, 0);
     trailer[0] = 0x40;  // ShowFrame

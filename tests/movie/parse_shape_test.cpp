@@ -243,6 +243,48 @@ TEST(ParseShape, NewStyleGroupsMapToShapeWideIndexes) {
     }
 }
 
+TEST(ParseShape, NewStylesClearTheSelectionsUnlessTheSameRecordSetsThem) {
+    auto group = [](BitWriter& w, uint8_t red) {
+        w.U8(1);
+        w.U8(0x00);
+        w.WriteRgb({red, 0, 0, 255});
+        w.U8(0);
+        w.UB(1, 4);  // fill bits
+        w.UB(0, 4);  // line bits
+    };
+    auto edge = [](BitWriter& w) {
+        w.UB(0b11, 2);
+        w.UB(0, 4);
+        w.UB(0b00, 2);
+        w.SB(1, 2);
+    };
+    BitWriter w;
+    w.U16(1);
+    w.WriteRect({0, 10, 0, 10});
+    group(w, 1);
+    w.UB(0b000100, 6);  // fill 1
+    w.UB(1, 1);
+    edge(w);
+    w.UB(0b010000, 6);  // new styles, nothing selected
+    group(w, 2);
+    edge(w);
+    w.UB(0b010010, 6);  // new styles, fill 0 selected in the same record
+    w.UB(1, 1);
+    group(w, 3);
+    edge(w);
+    w.UB(0, 6);
+    SwfWriter movie;
+    movie.Tag(tag::kDefineShape2, w.Take());
+    ParsedMovie keep;
+    const Shape* s = ParseOneShape(movie, 1, keep);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->fills.size(), 3u);
+    ASSERT_EQ(s->edges.size(), 3u);
+    EXPECT_EQ(std::tie(s->edges[0].fill0, s->edges[0].fill1), std::tuple(0u, 1u));
+    EXPECT_EQ(std::tie(s->edges[1].fill0, s->edges[1].fill1), std::tuple(0u, 0u));
+    EXPECT_EQ(std::tie(s->edges[2].fill0, s->edges[2].fill1), std::tuple(3u, 0u));
+}
+
 TEST(ParseShape, Version4HeaderFieldsAndManyFills) {
     ShapeBuilder shape;
     for (int i = 0; i < 300; ++i) shape.AddFill(SolidFill({static_cast<uint8_t>(i), 0, 0, 255}));
