@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs one builder journey under Wine through the real window, then checks the screensavers it
+# wrote byte for byte: the built player, the movie, the 47-byte trailer.
+#   ombrix_journeys.sh build
+# Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_env.sh"
+
+journey=${1:?journey name}
+work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
+if ! wine_env_can_run; then
+  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
+  exit 77
+fi
+build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+ombrix_exe=$build_dir/builder/win32/ombrix.exe
+player=$build_dir/player/win32/pavrel.scr
+driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
+for needed in "$ombrix_exe" "$player" "$driver_exe"; do
+  if [ ! -f "$needed" ]; then
+    echo "FAILED: $needed is missing: build the Windows programs first (bash scripts/build.sh)"
+    exit 1
+  fi
+done
+
+work=$work_root/ombrix/$journey
+rm -rf "$work"
+mkdir -p "$work/out"
+wine_env_start "$work_root/wineprefix-$wine_env_arch"
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+escaped() { wine_env_winpath "$1" | sed 's/\\/\\\\/g'; }
+
+# What a screensaver of `movie` must hold, made without any of the suite's code.
+expected_screensaver() {
+  cat "$player" "$1"
+  printf '\001\211\003\000'
+  head -c 43 /dev/zero
+}
+
+case $journey in
+  build)
+    head -c 300000 /dev/urandom >"$work/first.swf"
+    printf 'FWS\006not really a movie' >"$work/a.swf"
+    : >"$work/empty.swf"
+    head -c 5000 /dev/urandom >"$work/影片.swf"
+    system_dir=$WINEPREFIX/drive_c/windows/system32
+    rm -f "$system_dir/first.scr"
+    script=$work/$journey.txt
+    sed -e "s|@WORK@|$(escaped "$work")|g" -e "s|@OUT@|$(escaped "$work/out")|g" \
+      -e "s|@SYSTEM@|C:\\\\windows\\\\system32\\\\|g" \
+      -e "s|@OMBRIX@|$(escaped "$ombrix_exe")|g" "$here/journeys/ombrix_$journey.txt" >"$script"
+    # The open dialog starts in the program's current folder, which the driver hands on.
+    (cd "$work" && wine_env_run "$driver_exe" "$(wine_env_winpath "$script")") ||
+      fail "the journey script stopped"
+    for pair in "$work/first.swf:$system_dir/first.scr" "$work/a.swf:$work/out/a.scr" \
+      "$work/empty.swf:$work/out/empty.scr" "$work/影片.swf:$work/out/影片.scr"; do
+      movie=${pair%%:*}
+      built=${pair#*:}
+      [ -f "$built" ] || fail "$built was not written"
+      cmp <(expected_screensaver "$movie") "$built" ||
+        fail "$built is not player + $(basename "$movie") + trailer"
+      [ -f "$movie" ] || fail "$movie was deleted although deletion was off"
+    done
+    leftovers=$(find "$work/out" -name '*.partial')
+    [ -z "$leftovers" ] || fail "temporary files were left: $leftovers"
+    mkdir -p "$work_root/screenshots"
+    convert "$work/ombrix.bmp" "$work_root/screenshots/ombrix.png"
+    echo "screenshot: $work_root/screenshots/ombrix.png"
+    ;;
+  *)
+    fail "no journey named $journey"
+    ;;
+esac
+echo "PASSED: ombrix $journey"
