@@ -8,7 +8,8 @@ namespace {
 
 const wchar_t kWindowClass[] = L"VarnexFlashScreensaver";
 const wchar_t kWindowName[] = L"frmMain";
-const wchar_t kHomeText[] = L"http://www.varnexflash.com";
+// Short enough to fit the 2220 twips the layout leaves it before the right edge.
+const wchar_t kHomeText[] = L"www.varnex.com";
 const wchar_t kBrandText[] = L"Varnex Flash";
 constexpr int kHomeLabelId = 101;
 constexpr int kBrandLabelId = 102;

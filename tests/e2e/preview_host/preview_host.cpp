@@ -5,13 +5,12 @@
 //
 //   preview_host PLAYER.scr PICTURE.bmp
 //
-// Prints what it saw; exit code 0 when the player drew inside the host, filled its client area
-// and ended after the host was gone.
+// Prints what it saw; exit code 0 when the player put its window inside the host, filled its client
+// area and ended after the host was gone.
 
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,15 +51,19 @@ HWND PlayerChild(HWND host, DWORD playerProcess) {
     return nullptr;
 }
 
+// Copies from the screen rather than from the host's own surface: the player's window belongs to
+// another process, and only the screen holds both.
 bool SaveClientPicture(HWND window, const std::wstring& path) {
     RECT area{};
     GetClientRect(window, &area);
     const int width = area.right, height = area.bottom;
-    HDC source = GetDC(window);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    HDC source = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(source);
     HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, source, origin.x, origin.y, SRCCOPY);
     SelectObject(memory, old);
 
     BITMAPINFOHEADER header{};
@@ -76,7 +79,7 @@ bool SaveClientPicture(HWND window, const std::wstring& path) {
                                reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(window, source);
+    ReleaseDC(nullptr, source);
     if (rows != height) return false;
 
     BITMAPFILEHEADER file{};
