@@ -193,7 +193,8 @@ LRESULT CALLBACK OmbrixShell::EnterKeyProc(HWND edit, UINT message, WPARAM wPara
     auto* shell = reinterpret_cast<OmbrixShell*>(data);
     if (message == WM_GETDLGCODE && lParam) {
         const auto* pending = reinterpret_cast<const MSG*>(lParam);
-        if (pending->message == WM_KEYDOWN && pending->wParam == VK_RETURN) {
+        if ((pending->message == WM_KEYDOWN || pending->message == WM_CHAR) &&
+            pending->wParam == VK_RETURN) {
             return DLGC_WANTALLKEYS;
         }
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one builder journey under Wine through the real window, then checks the screensavers it
 # wrote byte for byte: the built player, the movie, the 47-byte trailer.
-#   ombrix_journeys.sh build
+#   ombrix_journeys.sh build | edit_and_delete
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,6 +43,22 @@ expected_screensaver() {
   head -c 43 /dev/zero
 }
 
+# The open dialog starts in the program's current folder, which the driver hands on.
+run_script() {
+  local script=$work/$journey.txt
+  sed -e "s|@WORK@|$(escaped "$work")|g" -e "s|@OUT@|$(escaped "$work/out")|g" \
+    -e "s|@SYSTEM@|C:\\\\windows\\\\system32\\\\|g" \
+    -e "s|@OMBRIX@|$(escaped "$ombrix_exe")|g" "$here/journeys/ombrix_$journey.txt" >"$script"
+  (cd "$work" && wine_env_run "$driver_exe" "$(wine_env_winpath "$script")") ||
+    fail "the journey script stopped"
+}
+
+no_leftovers() {
+  local leftovers
+  leftovers=$(find "$work" -name '*.partial')
+  [ -z "$leftovers" ] || fail "temporary files were left: $leftovers"
+}
+
 case $journey in
   build)
     head -c 300000 /dev/urandom >"$work/first.swf"
@@ -51,13 +67,7 @@ case $journey in
     head -c 5000 /dev/urandom >"$work/影片.swf"
     system_dir=$WINEPREFIX/drive_c/windows/system32
     rm -f "$system_dir/first.scr"
-    script=$work/$journey.txt
-    sed -e "s|@WORK@|$(escaped "$work")|g" -e "s|@OUT@|$(escaped "$work/out")|g" \
-      -e "s|@SYSTEM@|C:\\\\windows\\\\system32\\\\|g" \
-      -e "s|@OMBRIX@|$(escaped "$ombrix_exe")|g" "$here/journeys/ombrix_$journey.txt" >"$script"
-    # The open dialog starts in the program's current folder, which the driver hands on.
-    (cd "$work" && wine_env_run "$driver_exe" "$(wine_env_winpath "$script")") ||
-      fail "the journey script stopped"
+    run_script
     for pair in "$work/first.swf:$system_dir/first.scr" "$work/a.swf:$work/out/a.scr" \
       "$work/empty.swf:$work/out/empty.scr" "$work/影片.swf:$work/out/影片.scr"; do
       movie=${pair%%:*}
@@ -67,11 +77,27 @@ case $journey in
         fail "$built is not player + $(basename "$movie") + trailer"
       [ -f "$movie" ] || fail "$movie was deleted although deletion was off"
     done
-    leftovers=$(find "$work/out" -name '*.partial')
-    [ -z "$leftovers" ] || fail "temporary files were left: $leftovers"
+    no_leftovers
     mkdir -p "$work_root/screenshots"
     convert "$work/ombrix.bmp" "$work_root/screenshots/ombrix.png"
     echo "screenshot: $work_root/screenshots/ombrix.png"
+    ;;
+  edit_and_delete)
+    printf 'FWS\006first' >"$work/a.swf"
+    head -c 70000 /dev/urandom >"$work/b.swf"
+    printf 'CWS\010third' >"$work/c.swf"
+    cp "$work/a.swf" "$work/a.orig"
+    cp "$work/b.swf" "$work/b.orig"
+    cp "$work/c.swf" "$work/c.orig"
+    run_script
+    [ ! -e "$work/a.swf" ] || fail "a.swf was not deleted after its screensaver was written"
+    cmp <(expected_screensaver "$work/a.orig") "$work/out/a.scr" || fail "a.scr is wrong"
+    [ -f "$work/b.swf" ] || fail "the screensaver written over its own movie was deleted"
+    cmp <(expected_screensaver "$work/b.orig") "$work/b.swf" || fail "b.swf is not its screensaver"
+    cmp "$work/c.orig" "$work/c.swf" || fail "c.swf changed although its row was redirected"
+    [ ! -e "$work/out/c.scr" ] && [ ! -e "$work/missing.scr" ] ||
+      fail "a screensaver was written for the row whose movie cannot be read"
+    no_leftovers
     ;;
   *)
     fail "no journey named $journey"

@@ -78,6 +78,17 @@ bool ListChecked(HWND list, int row) {
     return ((static_cast<UINT>(state) & LVIS_STATEIMAGEMASK) >> 12) == 2;
 }
 
+bool SelectListRow(HWND list, int row) {
+    RemoteBlock block(list, sizeof(LVITEMW));
+    if (!block.Ready()) return false;
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (!block.Put(0, &item, sizeof(item))) return false;
+    return SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(block.At(0))) != FALSE;
+}
+
 std::optional<std::wstring> StatusText(HWND bar, int panel) {
     RemoteBlock block(bar, (kTextChars + 1) * sizeof(wchar_t));
     if (!block.Ready()) return std::nullopt;

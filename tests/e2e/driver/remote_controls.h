@@ -14,6 +14,8 @@ int ListRowCount(HWND list);
 // Row and column from 0; nothing when the other process cannot be reached.
 std::optional<std::wstring> ListText(HWND list, int row, int column);
 bool ListChecked(HWND list, int row);
+// Selects row `row` (from 0) as a click on it does.
+bool SelectListRow(HWND list, int row);
 // Panel from 0.
 std::optional<std::wstring> StatusText(HWND bar, int panel);
 

@@ -238,6 +238,21 @@ bool Journey::Step(const std::vector<std::wstring>& words) {
         }
         return true;
     }
+    if (command == L"selectrow") {
+        if (!needs(2)) return false;
+        const HWND list = Control(argument(1));
+        if (!list) return false;
+        return SelectListRow(list, std::stoi(argument(2)) - 1) ||
+               Fail(L"cannot select row " + argument(2));
+    }
+    if (command == L"enter") {
+        if (!needs(1)) return false;
+        const HWND control = Control(argument(1));
+        if (!control) return false;
+        // What a typed Enter becomes once the keyboard layout has translated it.
+        PostMessageW(control, WM_CHAR, VK_RETURN, 1);
+        return true;
+    }
     if (command == L"expectstatus") {
         if (!needs(2)) return false;
         const HWND bar = Control(argument(1));

@@ -17,6 +17,8 @@
 //   expectrows LIST N            the list view holds N rows
 //   expectrow LIST ROW CHECK TEXT [SUBITEM...]
 //                                row ROW (from 1) is checked or unchecked and reads so
+//   selectrow LIST ROW           select row ROW (from 1) as a click on it does
+//   enter CONTROL                press Enter in a text box
 //   expectstatus BAR TEXT        the status bar's first panel reads exactly TEXT
 //   screenshot FILE.bmp          save a picture of the window
 //   close                        close the window as its close box does
