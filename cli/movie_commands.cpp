@@ -12,10 +12,11 @@
 
 #include "cli/commands.h"
 #include "common/utf8.h"
+#include "controls/headless_flash_control.h"
 #include "movie/image.h"
 #include "movie/image_file.h"
-#include "movie/movie_player.h"
 #include "movie/parse.h"
+#include "movie/timeline.h"
 
 namespace {
 
@@ -132,10 +133,10 @@ std::optional<std::pair<int, int>> PictureSize(const std::optional<std::string>&
     return std::make_pair(static_cast<int>(width), static_cast<int>(height));
 }
 
-std::optional<movie::Quality> QualityOption(const std::optional<std::string>& given,
-                                            std::string& problem) {
-    if (!given || *given == "high") return movie::Quality::High;
-    if (*given == "low") return movie::Quality::Low;
+std::optional<controls::FlashQuality> QualityOption(const std::optional<std::string>& given,
+                                                    std::string& problem) {
+    if (!given || *given == "high") return controls::FlashQuality::High;
+    if (*given == "low") return controls::FlashQuality::Low;
     problem = "--quality is high or low";
     return std::nullopt;
 }
@@ -294,20 +295,25 @@ int RunRender(const std::vector<std::string>& argv) {
     const auto size = PictureSize(Option(args, "--size"), *loaded.movie, problem);
     if (!size) return BadUsage("render", problem, kRenderUsage);
 
-    // As the control runs: frame 0 on load, then one tick per further frame, looping.
-    movie::MoviePlayer player;
-    player.Load(loaded.movie);
+    // The control itself, sized to the picture: --frame as the preview shows a frame (loaded
+    // standing, then sent there), --advance as a playing control runs (frame 0 on load, then one
+    // timer tick per further frame).
+    controls::HeadlessFlashControl swf;
+    swf.SetPlaying(advanceText.has_value());
+    swf.SetQuality(*quality);
+    swf.Move(0, 0, size->first * controls::kTwipsPerPixelAt96Dpi,
+             size->second * controls::kTwipsPerPixelAt96Dpi);
+    swf.ShowMovie(WidePath(args.positional[0]), loaded.movie);
     if (frameText) {
-        if (!player.GotoFrame(static_cast<uint32_t>(*count))) {
+        if (*count >= swf.TotalFrames()) {
             return Fail("render", L"the movie has frames 0 to " +
-                                      std::to_wstring(player.TotalFrames() - 1) + L" only");
+                                      std::to_wstring(swf.TotalFrames() - 1) + L" only");
         }
+        swf.GotoFrame(static_cast<int32_t>(*count));
     } else {
-        for (int64_t i = 1; i < *count; ++i) player.Tick();
+        for (int64_t i = 1; i < *count; ++i) swf.Tick();
     }
-    movie::Image picture(size->first, size->second);
-    player.Render(picture, {*quality});
-    const varnex::Result written = movie::WriteImageFile(WidePath(*out), picture);
+    const varnex::Result written = movie::WriteImageFile(WidePath(*out), swf.Picture());
     if (!written) return Fail("render", written.reason);
     return 0;
 }
@@ -332,13 +338,14 @@ int RunBench(const std::vector<std::string>& argv) {
     const auto size = PictureSize(Option(args, "--size"), *loaded.movie, problem);
     if (!size) return BadUsage("bench", problem, kBenchUsage);
 
-    movie::MoviePlayer player;
-    player.Load(loaded.movie);
+    controls::HeadlessFlashControl swf;
+    swf.SetQuality(*quality);
+    swf.ShowMovie(WidePath(args.positional[0]), loaded.movie);
     movie::Image picture(size->first, size->second);
     const auto start = std::chrono::steady_clock::now();
     for (int64_t i = 0; i < frames; ++i) {
-        if (i > 0) player.Tick();
-        player.Render(picture, {*quality});
+        if (i > 0) swf.Tick();
+        swf.Draw(picture);
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     const double seconds = spent.count() > 0 ? spent.count() : 1e-9;

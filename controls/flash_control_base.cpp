@@ -8,11 +8,16 @@
 namespace controls {
 
 void FlashControlBase::SetMovie(const std::wstring& path) {
-    path_ = path;
     movie::ParsedMovie parsed = movie::ParseMovieFile(path);
     // A movie that cannot be read leaves an empty control: the host ignores failures and reads
     // TotalFrames 0, so nothing of the previous movie may linger.
-    player_.Load(parsed.result.ok ? std::move(parsed.movie) : nullptr);
+    ShowMovie(path, parsed.result.ok ? std::move(parsed.movie) : nullptr);
+}
+
+void FlashControlBase::ShowMovie(const std::wstring& path,
+                                 std::shared_ptr<const movie::Movie> movie) {
+    path_ = path;
+    player_.Load(std::move(movie));
     if (player_.Loaded() && !playOnLoad_) player_.SetPlaying(false);
     TimerChanged();
     FrameChanged();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "controls/flash_control.h"
@@ -18,6 +19,9 @@ constexpr int32_t kTwipsPerPixelAt96Dpi = 15;
 class FlashControlBase : public FlashControl {
   public:
     void SetMovie(const std::wstring& path) override;
+    // SetMovie for a host that has read the file itself (to report why it failed, say): shows
+    // `movie` as loaded from `path`, or an empty control when it is null.
+    void ShowMovie(const std::wstring& path, std::shared_ptr<const movie::Movie> movie);
     std::wstring Movie() const override { return path_; }
     void Play() override;
     void Stop() override;
