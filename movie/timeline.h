@@ -8,7 +8,8 @@
 //   the actions of the frame the timeline ended on run.
 // - Placing at an occupied depth without the move flag is ignored; moving an empty depth is
 //   ignored. Move with a character swaps the character and keeps every property the tag leaves
-//   out; placing the character already there keeps the object as it is.
+//   out (on an empty depth it places); swapping in the character already there keeps the object
+//   as it is. A tag naming a character the movie does not define is ignored.
 // - A goto forwards applies the frames in between; a goto backwards (and a loop to frame 0)
 //   rebuilds the display list from frame 0. Either way, only the objects present at the
 //   destination are created: one placed and removed on the way never exists, and its sprite
