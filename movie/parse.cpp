@@ -12,13 +12,22 @@
 
 namespace movie {
 
-bool ParseContext::Take(size_t& used, size_t limit, size_t n, const wchar_t* what) {
+bool ParseContext::Take(size_t& used, size_t limit, size_t n, size_t itemBytes,
+                        const wchar_t* what) {
     if (n > limit - used) {
         if (exhausted_.empty())
             exhausted_ = L"the movie has more than " + std::to_wstring(limit) + L" " + what;
         return false;
     }
+    size_t budget = limits_.maxModelBytes - bytes_;
+    if (itemBytes != 0 && n > budget / itemBytes) {
+        if (exhausted_.empty())
+            exhausted_ = L"the movie needs more than " +
+                         std::to_wstring(limits_.maxModelBytes >> 20) + L" MiB of memory";
+        return false;
+    }
     used += n;
+    bytes_ += n * itemBytes;
     return true;
 }
 
@@ -60,8 +69,7 @@ class TimelineReader {
             case tag::kShowFrame:
                 return EndFrame();
             case tag::kFrameLabel:
-                Label(body);
-                return true;
+                return Label(body);
             case tag::kPlaceObject:
             case tag::kPlaceObject2:
             case tag::kPlaceObject3:
@@ -121,13 +129,16 @@ class TimelineReader {
         return true;
     }
 
-    void Label(BitReader& body) {
+    bool Label(BitReader& body) {
         std::string name = body.String();
-        if (body.Failed()) return;
+        if (body.Failed()) return true;
         pending_.label = name;
         hasPending_ = true;
         // The first frame to carry a label keeps it.
+        if (timeline_->labels.count(name)) return true;
+        if (!context_.TakeLabel(name.size())) return false;
         timeline_->labels.emplace(std::move(name), static_cast<uint32_t>(timeline_->frames.size()));
+        return true;
     }
 
     bool AddDisplayTag(DisplayTag tag) {

@@ -21,23 +21,36 @@ class ParseContext {
 
     // Each takes `n` more items from its budget; false (and a reason kept for the caller) once
     // the budget is spent.
-    bool TakeEdges(size_t n) { return Take(edges_, limits_.maxEdges, n, L"edges"); }
-    bool TakeStyles(size_t n) { return Take(styles_, limits_.maxStyles, n, L"styles"); }
-    bool TakeFrames(size_t n) { return Take(frames_, limits_.maxFrames, n, L"frames"); }
-    bool TakeDisplayTags(size_t n) {
-        return Take(displayTags_, limits_.maxDisplayTags, n, L"placements");
+    bool TakeEdges(size_t n) { return Take(edges_, limits_.maxEdges, n, sizeof(Edge), L"edges"); }
+    // A fill, line or gradient stop; charged as the largest of them.
+    bool TakeStyles(size_t n) {
+        return Take(styles_, limits_.maxStyles, n, sizeof(LineStyle), L"styles");
     }
-    bool TakeActions(size_t n) { return Take(actions_, limits_.maxActions, n, L"actions"); }
+    bool TakeFrames(size_t n) {
+        return Take(frames_, limits_.maxFrames, n, sizeof(Frame), L"frames");
+    }
+    bool TakeDisplayTags(size_t n) {
+        return Take(displayTags_, limits_.maxDisplayTags, n, sizeof(DisplayTag), L"placements");
+    }
+    bool TakeActions(size_t n) {
+        return Take(actions_, limits_.maxActions, n, sizeof(Action), L"actions");
+    }
+    // A label's map entry, before its text.
+    static constexpr size_t kLabelEntryBytes = 64 + sizeof(std::string);
+    bool TakeLabel(size_t textBytes) {
+        return Take(labels_, limits_.maxLabels, 1, kLabelEntryBytes + textBytes, L"labels");
+    }
 
     bool Exhausted() const { return !exhausted_.empty(); }
     const std::wstring& ExhaustedReason() const { return exhausted_; }
 
   private:
-    bool Take(size_t& used, size_t limit, size_t n, const wchar_t* what);
+    bool Take(size_t& used, size_t limit, size_t n, size_t itemBytes, const wchar_t* what);
 
     uint8_t version_;
     const ParseLimits& limits_;
-    size_t edges_ = 0, styles_ = 0, frames_ = 0, displayTags_ = 0, actions_ = 0;
+    size_t edges_ = 0, styles_ = 0, frames_ = 0, displayTags_ = 0, actions_ = 0, labels_ = 0;
+    size_t bytes_ = 0;
     std::wstring exhausted_;
 };
 

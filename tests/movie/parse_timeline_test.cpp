@@ -298,7 +298,11 @@ TEST(ParseTimeline, UnknownTagsAreCountedAndSkipped) {
 
 TEST(ParseTimeline, BudgetsBoundFramesPlacementsAndActions) {
     SwfWriter w;
-    for (int i = 0; i < 10; ++i) w.PlaceObject2(Place(1, 1)).DoAction({StopAction()}).ShowFrame();
+    for (int i = 0; i < 10; ++i)
+        w.FrameLabel("f" + std::to_string(i))
+            .PlaceObject2(Place(1, 1))
+            .DoAction({StopAction()})
+            .ShowFrame();
     struct Case {
         size_t ParseLimits::*budget;
         const wchar_t* mentions;
@@ -307,14 +311,18 @@ TEST(ParseTimeline, BudgetsBoundFramesPlacementsAndActions) {
         {&ParseLimits::maxFrames, L"frames"},
         {&ParseLimits::maxDisplayTags, L"placements"},
         {&ParseLimits::maxActions, L"actions"},
+        {&ParseLimits::maxLabels, L"labels"},
+        // Ten of each of the above, a few hundred bytes apiece.
+        {&ParseLimits::maxModelBytes, L"memory"},
     };
     for (const Case& c : cases) {
         ParseLimits limits;
-        limits.*c.budget = 9;
+        const bool memory = c.budget == &ParseLimits::maxModelBytes;
+        limits.*c.budget = memory ? 2000 : 9;
         ParsedMovie parsed = ParseMovie(w.Finish(), limits);
         EXPECT_FALSE(parsed.result);
         EXPECT_NE(parsed.result.reason.find(c.mentions), std::wstring::npos);
-        limits.*c.budget = 10;
+        limits.*c.budget = memory ? 100'000 : 10;
         EXPECT_TRUE(ParseMovie(w.Finish(), limits).result);
     }
 }
