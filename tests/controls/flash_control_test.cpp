@@ -21,7 +21,7 @@ constexpr movie::Rgba kBlue{0, 0, 255, 255};
 // A red-backed 100 x 50 pixel stage of `frames` frames; the last frame is covered by a blue
 // rectangle, the others are empty. The 47 bytes after the movie stand for a screensaver's
 // trailer, which the header's length leaves out.
-std::vector<uint8_t> MovieBytes(uint16_t frames) {
+std::vector<uint8_t> MovieBytes(uint16_t frames, double frameRate = 20) {
     movie::ShapeBuilder shape;
     movie::FillStyle blue;
     blue.color = kBlue;
@@ -35,7 +35,7 @@ std::vector<uint8_t> MovieBytes(uint16_t frames) {
     w.PlaceObject2(place).ShowFrame();
     movie::SwfHeader header;
     header.stage = {0, 2000, 0, 1000};
-    header.frameRate = 20;
+    header.frameRate = frameRate;
     auto bytes = w.Finish(header);
     bytes.insert(bytes.end(), 47, 0xAB);
     return bytes;
@@ -142,6 +142,12 @@ TEST_F(FlashControlTest, TimerFollowsTheFrameRate) {
     swf.SetMovie(Write(L"m.swf", MovieBytes(2)));
     EXPECT_TRUE(swf.TimerRunning());
     EXPECT_EQ(swf.TimerIntervalMs(), 50u);  // 20 frames a second
+
+    // A rate of 0 cannot drive a timer: the movie still plays, at 12 frames a second.
+    swf.SetMovie(Write(L"still.swf", MovieBytes(2, 0)));
+    EXPECT_EQ(swf.TimerIntervalMs(), 83u);
+    swf.Tick();
+    EXPECT_EQ(swf.FrameNum(), 1);
 }
 
 TEST_F(FlashControlTest, PictureShowsTheWholeStageCentredOnTheBackground) {
