@@ -17,5 +17,6 @@ struct Command {
 std::vector<Command> SplitterCommands();
 std::vector<Command> MovieCommands();
 std::vector<Command> PackCommands();
+std::vector<Command> SampleCommands();
 
 }  // namespace cli
