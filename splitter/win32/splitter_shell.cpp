@@ -118,27 +118,25 @@ int SplitterShell::Run() {
 void SplitterShell::CreateControls() {
     for (const auto& control : layout::kControls) {
         const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id));
-        HWND made = nullptr;
         switch (control.kind) {
             case Kind::Label:
-                made = CreateWindowExW(0, L"STATIC", control.text,
-                                       WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
-                                       window_, id, instance_, nullptr);
+                CreateWindowExW(0, L"STATIC", control.text,
+                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                                id, instance_, nullptr);
                 break;
             case Kind::TextBox:
-                made = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", control.text,
-                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0,
-                                       0, window_, id, instance_, nullptr);
+                CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", control.text,
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                                window_, id, instance_, nullptr);
                 break;
             case Kind::Button:
-                made = CreateWindowExW(0, L"BUTTON", control.text,
-                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
-                                       0, window_, id, instance_, nullptr);
+                CreateWindowExW(0, L"BUTTON", control.text,
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+                                window_, id, instance_, nullptr);
                 break;
             case Kind::Frame:
                 break;  // drawn on the window, see PaintFrame
         }
-        (void)made;
     }
     txtFileName_.Attach(GetDlgItem(window_, layout::kTxtFileName));
     txtFileLength_.Attach(GetDlgItem(window_, layout::kTxtFileLength));
