@@ -9,8 +9,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-native=${1:?native release build folder}
-win32=${2:?Windows build folder}
+# Wine takes only an absolute prefix path.
+native=$(cd "${1:?native release build folder}" && pwd)
+win32=$(realpath -m "${2:?Windows build folder}")
 work=$native/bench/player_start
 mkdir -p "$work"
 
@@ -26,7 +27,10 @@ head -c 44 /dev/zero >>"$work/trailer.bin"
 cat "$player" "$work/movie.swf" "$work/trailer.bin" >"$work/big.scr"
 echo "screensaver: $(stat -c %s "$work/big.scr") bytes, movie $(stat -c %s "$work/movie.swf") bytes"
 
-cmake --build "$native" --target player_start_bench >/dev/null
+if [ -z "${VARNEX_BENCH_NO_BUILD:-}" ]; then
+  cmake --build "$native" --target player_start_bench >"$work/build.log" 2>&1 ||
+    { echo "cannot build player_start_bench: see $work/build.log" >&2; exit 1; }
+fi
 "$native/bench/player_start_bench" "$work/big.scr" --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true
 
