@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one splitter journey under Wine through the real window, then checks the files it left.
-#   splitter_journeys.sh split_and_join | refusals
+#   splitter_journeys.sh split_and_join | refusals | high_dpi
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +64,25 @@ case $journey in
     mkdir -p "$work_root/screenshots"
     convert "$work/splitter.bmp" "$work_root/screenshots/splitter.png"
     echo "screenshot: $work_root/screenshots/splitter.png"
+    ;;
+  high_dpi)
+    # The same window on a display of 144 dots per inch: a prefix of its own that shares the
+    # files of the prepared one and differs only in its registry.
+    "$wine_env_server" -k >/dev/null 2>&1 || true
+    shared=$WINEPREFIX
+    export WINEPREFIX=$work/prefix-144dpi
+    mkdir -p "$WINEPREFIX"
+    cp "$shared"/*.reg "$WINEPREFIX/"
+    cp -a "$shared/dosdevices" "$WINEPREFIX/"
+    ln -s "$shared/drive_c" "$WINEPREFIX/drive_c"
+    wine_env_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
+      >/dev/null 2>&1 || fail "cannot set 144 DPI"
+    "$wine_env_server" -w
+    "$wine_env_server" -p
+    run_script
+    mkdir -p "$work_root/screenshots"
+    convert "$work/splitter.bmp" "$work_root/screenshots/splitter-144dpi.png"
+    echo "screenshot: $work_root/screenshots/splitter-144dpi.png"
     ;;
   refusals)
     head -c 3000 /dev/urandom >"$work/small.bin"
