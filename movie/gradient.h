@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "movie/model.h"
 #include "movie/paint.h"
@@ -16,21 +17,24 @@ namespace movie {
 bool BuildRamp(const Gradient& gradient, const ColorTransform& transform,
                std::array<PremultipliedColor, 256>& ramp);
 
-// Position t (0 = ratio 0, 1 = ratio 255) to a ramp index under `spread`.
+// Position t (0 = ratio 0, 1 = ratio 255) to a ramp index under `spread`. In 1/256 steps of
+// integer arithmetic: this runs for every gradient pixel.
 inline int RampIndex(double t, SpreadMode spread) {
-    if (!std::isfinite(t)) t = t > 0 ? 1 : 0;
+    // Far outside the square every spread mode still lands somewhere in the ramp; clamping
+    // first keeps the conversion defined (NaN included, which becomes 0).
+    const double clamped = t > -1e9 ? (t < 1e9 ? t : 1e9) : -1e9;
+    const int64_t steps = static_cast<int64_t>(std::floor(clamped * 256));
     switch (spread) {
         case SpreadMode::Repeat:
-            t -= std::floor(t);
-            break;
-        case SpreadMode::Reflect:
-            t = std::fmod(std::fabs(t), 2.0);
-            if (t > 1) t = 2 - t;
-            break;
+            return static_cast<int>(steps & 255);
+        case SpreadMode::Reflect: {
+            const int64_t folded = steps & 511;
+            return static_cast<int>(folded > 255 ? 511 - folded : folded);
+        }
         case SpreadMode::Pad:
             break;
     }
-    return static_cast<int>(std::clamp(t, 0.0, 1.0) * 255 + 0.5);
+    return static_cast<int>(std::clamp<int64_t>(steps, 0, 255));
 }
 
 }  // namespace movie

@@ -29,14 +29,38 @@ bool Invert(const Matrix& m, Matrix& inverse) {
     return std::isfinite(inverse.tx) && std::isfinite(inverse.ty);
 }
 
-inline void AddWeighted(uint16_t* sum, PremultipliedColor c, uint32_t coverage) {
-    if (coverage == 255) {
-        sum[0] = static_cast<uint16_t>(sum[0] + c.r);
-        sum[1] = static_cast<uint16_t>(sum[1] + c.g);
-        sum[2] = static_cast<uint16_t>(sum[2] + c.b);
-        sum[3] = static_cast<uint16_t>(sum[3] + c.a);
+// Source-over of a premultiplied colour weighted by `weight` onto one RGBA pixel.
+inline void Over(uint8_t* pixel, PremultipliedColor c, uint32_t weight) {
+    uint32_t r = c.r, g = c.g, b = c.b, a = c.a;
+    if (weight != 255) {
+        r = MulDiv255(r, weight);
+        g = MulDiv255(g, weight);
+        b = MulDiv255(b, weight);
+        a = MulDiv255(a, weight);
+    }
+    if (a == 255) {
+        pixel[0] = static_cast<uint8_t>(r);
+        pixel[1] = static_cast<uint8_t>(g);
+        pixel[2] = static_cast<uint8_t>(b);
+        pixel[3] = 255;
         return;
     }
+    if (a == 0) return;
+    const uint32_t keep = 255 - a;
+    pixel[0] = static_cast<uint8_t>(r + MulDiv255(pixel[0], keep));
+    pixel[1] = static_cast<uint8_t>(g + MulDiv255(pixel[1], keep));
+    pixel[2] = static_cast<uint8_t>(b + MulDiv255(pixel[2], keep));
+    pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
+}
+
+// A pixel the region covers whole is the region's alone and goes straight onto the picture;
+// one it covers in part is summed with its neighbours' shares first.
+inline void Deposit(const SpanOutput& out, int i, PremultipliedColor c, uint32_t coverage) {
+    if (coverage == 255 && out.pixels) {
+        Over(out.pixels + 4 * i, c, out.clip ? out.clip[i] : 255);
+        return;
+    }
+    uint16_t* sum = out.sums + 4 * i;
     sum[0] = static_cast<uint16_t>(sum[0] + MulDiv255(c.r, coverage));
     sum[1] = static_cast<uint16_t>(sum[1] + MulDiv255(c.g, coverage));
     sum[2] = static_cast<uint16_t>(sum[2] + MulDiv255(c.b, coverage));
@@ -56,14 +80,14 @@ inline double FocalPosition(double u, double v, double focal) {
 
 template <class Position>
 void AddGradient(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
-                 uint16_t* sums, Position position) {
+                 const SpanOutput& out, Position position) {
     const PixelMapping& m = paint.mapping;
     const double py = y + 0.5;
     double u = m.ux * (x + 0.5) + m.uy * py + m.u0;
     double v = m.vx * (x + 0.5) + m.vy * py + m.v0;
     for (int i = 0; i < length; ++i, u += m.ux, v += m.vx) {
         const int index = RampIndex(position(u, v), paint.spread);
-        AddWeighted(sums + 4 * i, paint.ramp[index], coverage[i]);
+        Deposit(out, i, paint.ramp[index], coverage[i]);
     }
 }
 
@@ -126,21 +150,21 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
 }
 
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
-             uint16_t* sums) {
+             const SpanOutput& out) {
     switch (paint.kind) {
         case Paint::Kind::Solid:
-            for (int i = 0; i < length; ++i) AddWeighted(sums + 4 * i, paint.color, coverage[i]);
+            for (int i = 0; i < length; ++i) Deposit(out, i, paint.color, coverage[i]);
             break;
         case Paint::Kind::LinearGradient:
-            AddGradient(paint, x, y, length, coverage, sums, [](double u, double) { return u; });
+            AddGradient(paint, x, y, length, coverage, out, [](double u, double) { return u; });
             break;
         case Paint::Kind::RadialGradient:
-            AddGradient(paint, x, y, length, coverage, sums,
+            AddGradient(paint, x, y, length, coverage, out,
                         [](double u, double v) { return std::sqrt(u * u + v * v); });
             break;
         case Paint::Kind::FocalGradient:
             AddGradient(
-                paint, x, y, length, coverage, sums,
+                paint, x, y, length, coverage, out,
                 [focal = paint.focal](double u, double v) { return FocalPosition(u, v, focal); });
             break;
     }
@@ -149,6 +173,7 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
 void CompositeSums(uint16_t* sums, uint8_t* pixels, int length, const uint8_t* clip) {
     for (int i = 0; i < length; ++i, sums += 4, pixels += 4) {
         // Rounding may push a fully shared pixel a step past opaque.
+        if ((sums[0] | sums[1] | sums[2] | sums[3]) == 0) continue;
         uint32_t a = std::min<uint32_t>(sums[3], 255);
         uint32_t r = std::min<uint32_t>(sums[0], a);
         uint32_t g = std::min<uint32_t>(sums[1], a);
@@ -179,6 +204,7 @@ void CompositeSums(uint16_t* sums, uint8_t* pixels, int length, const uint8_t* c
 
 void MergeSumsIntoMask(uint16_t* sums, uint8_t* mask, int length, const uint8_t* clip) {
     for (int i = 0; i < length; ++i, sums += 4) {
+        if (sums[3] == 0) continue;
         uint32_t a = std::min<uint32_t>(sums[3], 255);
         sums[0] = sums[1] = sums[2] = sums[3] = 0;
         if (clip) a = MulDiv255(a, clip[i]);

@@ -41,10 +41,18 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
                Paint& paint);
 void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);
 
-// Adds the paint of `length` pixels of row `y` from column `x`, each weighted by its coverage
-// 0..255, to `sums` (premultiplied R, G, B, A per pixel, starting at pixel x). Regions that
-// split a pixel between them add up there before the pixel is composited once.
-void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage, uint16_t* sums);
+// Where AddSpan puts a span's paint, each pointer at the span's first pixel.
+struct SpanOutput {
+    uint16_t* sums = nullptr;       // premultiplied R, G, B, A a pixel, summed over regions
+    uint8_t* pixels = nullptr;      // the picture's RGBA; none when building a mask
+    const uint8_t* clip = nullptr;  // coverage of the masks in force, or none
+};
+
+// Lays the paint of `length` pixels of row `y` from column `x`, each weighted by its coverage
+// 0..255. Regions that split a pixel between them add up in the sums before the pixel is
+// composited once (CompositeSums); pixels covered whole are composited at once.
+void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
+             const SpanOutput& out);
 
 // Composites `length` pixels of summed paint source-over onto `pixels` (RGBA), weighted by the
 // mask coverage `clip` when there is one, and clears the sums.

@@ -89,16 +89,13 @@ void Rasterizer::CollectCrossings(double sampleY) {
         active_.push_back(static_cast<uint32_t>(nextSegment_++));
     }
     crossings_.clear();
-    size_t kept = 0;
     for (uint32_t index : active_) {
         const Segment& s = segments_[index];
         if (s.yBottom <= sampleY) continue;
-        active_[kept++] = index;
-        crossings_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s.dir, s.style});
+        crossings_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s.dir, s.style, index});
     }
-    active_.resize(kept);
-    // Crossings keep their order from one sample line to the next, so insertion sort is
-    // close to linear here.
+    // The active list is kept in the previous line's order of x, which changes little from one
+    // sample line to the next, so insertion sort is close to linear here.
     for (size_t i = 1; i < crossings_.size(); ++i) {
         const Crossing c = crossings_[i];
         size_t j = i;
@@ -108,6 +105,8 @@ void Rasterizer::CollectCrossings(double sampleY) {
         }
         crossings_[j] = c;
     }
+    active_.resize(crossings_.size());
+    for (size_t i = 0; i < crossings_.size(); ++i) active_[i] = crossings_[i].segment;
 }
 
 void Rasterizer::WalkCrossings(FillRule rule) {
@@ -143,6 +142,14 @@ void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
     const int a = static_cast<int>(std::clamp(std::ceil(xFrom * perPixel - 0.5), left, right));
     const int b = static_cast<int>(std::clamp(std::ceil(xTo * perPixel - 0.5), left, right));
     if (a < b) runs_.push_back({style, a, b});
+}
+
+void Rasterizer::SortRunsByStyle() {
+    // Accumulation does not care about order within a style, so any sort by style will do;
+    // introsort allocates nothing.
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+        return a.style < b.style || (a.style == b.style && a.from < b.from);
+    });
 }
 
 void Rasterizer::Accumulate(const Run& run) {

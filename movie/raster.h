@@ -58,6 +58,7 @@ class Rasterizer {
         double x;
         int dir;
         uint32_t style;
+        uint32_t segment;
     };
     struct Run {
         uint32_t style;
@@ -68,6 +69,7 @@ class Rasterizer {
     void CollectCrossings(double sampleY);
     void WalkCrossings(FillRule rule);
     void AddRun(uint32_t style, double xFrom, double xTo);
+    void SortRunsByStyle();
     void Accumulate(const Run& run);
     template <class Emit>
     void EmitStyle(int y, uint32_t style, Emit& emit);
@@ -102,9 +104,7 @@ void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& ro
             WalkCrossings(rule);
         }
         if (runs_.empty()) continue;
-        // Stable, so each style's runs stay in the order their sample lines made them.
-        std::stable_sort(runs_.begin(), runs_.end(),
-                         [](const Run& a, const Run& b) { return a.style < b.style; });
+        SortRunsByStyle();
         int first = width_, end = 0;
         size_t i = 0;
         while (i < runs_.size()) {

@@ -250,7 +250,14 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target)
     raster_.Sweep(
         rule, styles,
         [&](int y, uint32_t style, int x, int length, const uint8_t* coverage) {
-            AddSpan(paints_[style], x, y, length, coverage, &sums_[static_cast<size_t>(x) * 4]);
+            const size_t offset = static_cast<size_t>(y) * target.width + x;
+            SpanOutput out;
+            out.sums = &sums_[static_cast<size_t>(x) * 4];
+            if (!target.maskOut) {
+                out.pixels = target.picture->Pixel(x, y);
+                out.clip = target.clip ? target.clip + offset : nullptr;
+            }
+            AddSpan(paints_[style], x, y, length, coverage, out);
         },
         [&](int y, int first, int end) {
             const size_t offset = static_cast<size_t>(y) * target.width + first;
