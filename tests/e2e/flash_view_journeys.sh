@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Shows one movie frame in the real Win32 Flash control under Wine, takes a picture of the
+# control, and compares it with the headless render of the same frame at the same size and quality:
+# the same engine drew both, so they differ only where the window's way to the screen goes wrong.
+#   flash_view_journeys.sh square | corpus
+# Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
+# VARNEX_CLI (the native varnex), VARNEX_SHARED_DIR (the corpus, for the corpus journey).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_env.sh"
+
+journey=${1:?journey name}
+work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
+varnex=${VARNEX_CLI:?VARNEX_CLI}
+if ! wine_env_can_run; then
+  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
+  exit 77
+fi
+build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+view_exe=$build_dir/tests/e2e/flash_view/flash_view.exe
+driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
+for needed in "$view_exe" "$driver_exe" "$varnex"; do
+  if [ ! -f "$needed" ]; then
+    echo "FAILED: $needed is missing: build the programs first (bash scripts/build.sh)"
+    exit 1
+  fi
+done
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+work=$work_root/flash_view/$journey
+rm -rf "$work"
+mkdir -p "$work"
+
+# A size of another shape than the stage, with odd sides: the control must centre the stage with
+# bands of background on two sides, and any slip of a row or a column shows.
+case $journey in
+  square)
+    # A movie of our own, so this journey needs nothing from outside the project. Its main
+    # timeline alone moves: stopped on a frame it stands still, unlike a movie whose sprites play
+    # on while the control waits for its picture to be taken.
+    python3 "$here/player_movie.py" "$work/movie.swf"
+    size=333x251 frame=9 quality=high
+    ;;
+  corpus)
+    corpus=${VARNEX_SHARED_DIR:-}/corpus
+    movie=$corpus/visual__simple_shapes__winding_rule/test.swf
+    if [ ! -f "$movie" ]; then
+      echo "SKIPPED: the corpus movie $movie is not on this machine"
+      exit 77
+    fi
+    cp "$movie" "$work/movie.swf"
+    size=301x203 frame=0 quality=low
+    ;;
+  *)
+    fail "no journey named $journey"
+    ;;
+esac
+
+"$varnex" render "$work/movie.swf" --frame "$frame" --size "$size" --quality "$quality" \
+  --out "$work/render.png" || fail "varnex cannot render frame $frame"
+# A blank frame would match a blank window: the frame chosen must show more than one colour.
+colours=$(identify -format '%k' "$work/render.png")
+[ "$colours" -ge 2 ] || fail "the rendered frame has only $colours colours: choose a frame with a picture"
+
+wine_env_start "$work_root/wineprefix-$wine_env_arch"
+winpath_escaped() { wine_env_winpath "$1" | sed 's/\\/\\\\/g'; }
+sed -e "s|@VIEW@|$(winpath_escaped "$view_exe")|" \
+  -e "s|@MOVIE@|$(winpath_escaped "$work/movie.swf")|" \
+  -e "s|@SIZE@|$size|" -e "s|@FRAME@|$frame|" -e "s|@QUALITY@|$quality|" \
+  -e "s|@PICTURE@|$(winpath_escaped "$work/control.bmp")|" \
+  "$here/journeys/flash_view.txt" >"$work/flash_view.txt"
+wine_env_run "$driver_exe" "$(wine_env_winpath "$work/flash_view.txt")" >"$work/driver.log" 2>&1 ||
+  fail "the journey did not go through: $(cat "$work/driver.log")"
+
+mkdir -p "$work_root/screenshots"
+convert "$work/control.bmp" "$work_root/screenshots/flash_view_$journey.png"
+cp "$work/render.png" "$work_root/screenshots/flash_view_${journey}_headless.png"
+echo "screenshot: $work_root/screenshots/flash_view_$journey.png"
+echo "headless:   $work_root/screenshots/flash_view_${journey}_headless.png"
+# The same engine drew both, through a 24-bit screen: a few levels allow for nothing but rounding.
+python3 "$here/compare_pictures.py" "$work/control.bmp" "$work/render.png" 2 ||
+  fail "the control's picture is not the headless render of frame $frame"
+echo "PASSED: flash_view $journey"
