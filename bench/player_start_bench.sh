@@ -38,10 +38,12 @@ if [ -z "$wine_run" ]; then
   echo "under Wine: not measured: $wine_env_why"
   exit 0
 fi
-wine_env_start "$work/wineprefix-$wine_env_arch"
+# The journeys' prefix serves as well when given; making one takes minutes on a busy machine.
+wine_env_start "${VARNEX_WINE_PREFIX:-$work/wineprefix-$wine_env_arch}"
 for run in 1 2 3; do
   start=$(date +%s.%N)
   wine_env_run "$work/big.scr" /s >/dev/null 2>&1 &
+  player_pid=$!
   shown=""
   for _ in $(seq 1 600); do
     if [ "$(import -window root png:- 2>/dev/null |
@@ -52,7 +54,7 @@ for run in 1 2 3; do
     fi
   done
   xdotool key Escape
-  wait || true
+  wait "$player_pid" || true
   [ -n "$shown" ] || { echo "run $run: no frame seen"; continue; }
   echo "run $run: first frame on screen after $(echo "$shown - $start" | bc) s"
 done
