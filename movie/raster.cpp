@@ -40,6 +40,10 @@ void Rasterizer::SetClip(int x0, int y0, int x1, int y1) {
 }
 
 void Rasterizer::AddLine(Point from, Point to, uint32_t style) {
+    AddSharedLine(from, to, style, kNoStyle);
+}
+
+void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t otherStyle) {
     if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
         !std::isfinite(to.y)) {
         return;
@@ -63,7 +67,7 @@ void Rasterizer::AddLine(Point from, Point to, uint32_t style) {
     }
     if (y1 > bottom) y1 = bottom;
     if (!std::isfinite(x0) || !std::isfinite(dxdy)) return;
-    segments_.push_back({y0, y1, x0, dxdy, dir, style});
+    segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle});
     minY_ = std::min(minY_, y0);
     maxY_ = std::max(maxY_, y1);
 }
@@ -76,6 +80,14 @@ void Rasterizer::AddPolygon(const Polyline& points, uint32_t style) {
 
 void Rasterizer::PrepareSweep(uint32_t styles) {
     // Segments of styles the caller did not announce would index past the windings.
+    for (Segment& s : segments_) {
+        if (s.otherStyle >= styles) s.otherStyle = kNoStyle;
+        if (s.style >= styles && s.otherStyle != kNoStyle) {
+            s.style = s.otherStyle;
+            s.otherStyle = kNoStyle;
+            s.dir = -s.dir;
+        }
+    }
     std::erase_if(segments_, [styles](const Segment& s) { return s.style >= styles; });
     if (winding_.size() < styles) winding_.resize(styles, 0);
     std::sort(segments_.begin(), segments_.end(),
@@ -92,7 +104,8 @@ void Rasterizer::CollectCrossings(double sampleY) {
     for (uint32_t index : active_) {
         const Segment& s = segments_[index];
         if (s.yBottom <= sampleY) continue;
-        crossings_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s.dir, s.style, index});
+        crossings_.push_back(
+            {s.xTop + (sampleY - s.yTop) * s.dxdy, s.dir, s.style, s.otherStyle, index});
     }
     // The active list is kept in the previous line's order of x, which changes little from one
     // sample line to the next, so insertion sort is close to linear here.
@@ -113,25 +126,35 @@ void Rasterizer::WalkCrossings(FillRule rule) {
     inside_.clear();
     double from = 0;
     for (const Crossing& c : crossings_) {
-        const int before = winding_[c.style];
-        const int after = before + c.dir;
-        winding_[c.style] = after;
-        const bool wasIn = rule == FillRule::NonZero ? before != 0 : (before & 1) != 0;
-        const bool isIn = rule == FillRule::NonZero ? after != 0 : (after & 1) != 0;
-        if (wasIn == isIn) continue;
-        const uint32_t topBefore = inside_.empty() ? UINT32_MAX : inside_.back();
-        if (isIn) {
-            inside_.insert(std::lower_bound(inside_.begin(), inside_.end(), c.style), c.style);
-        } else {
-            inside_.erase(std::lower_bound(inside_.begin(), inside_.end(), c.style));
-        }
-        const uint32_t topAfter = inside_.empty() ? UINT32_MAX : inside_.back();
+        const uint32_t topBefore = inside_.empty() ? kNoStyle : inside_.back();
+        bool changed = Wind(rule, c.style, c.dir);
+        if (c.otherStyle != kNoStyle) changed = Wind(rule, c.otherStyle, -c.dir) || changed;
+        if (!changed) continue;
+        const uint32_t topAfter = inside_.empty() ? kNoStyle : inside_.back();
         if (topBefore == topAfter) continue;
-        if (topBefore != UINT32_MAX) AddRun(topBefore, from, c.x);
+        if (topBefore != kNoStyle) AddRun(topBefore, from, c.x);
         from = c.x;
     }
     // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
-    for (const Crossing& c : crossings_) winding_[c.style] = 0;
+    for (const Crossing& c : crossings_) {
+        winding_[c.style] = 0;
+        if (c.otherStyle != kNoStyle) winding_[c.otherStyle] = 0;
+    }
+}
+
+bool Rasterizer::Wind(FillRule rule, uint32_t style, int dir) {
+    const int before = winding_[style];
+    const int after = before + dir;
+    winding_[style] = after;
+    const bool wasIn = rule == FillRule::NonZero ? before != 0 : (before & 1) != 0;
+    const bool isIn = rule == FillRule::NonZero ? after != 0 : (after & 1) != 0;
+    if (wasIn == isIn) return false;
+    if (isIn) {
+        inside_.insert(std::lower_bound(inside_.begin(), inside_.end(), style), style);
+    } else {
+        inside_.erase(std::lower_bound(inside_.begin(), inside_.end(), style));
+    }
+    return true;
 }
 
 void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {

@@ -28,6 +28,12 @@ class Rasterizer {
 
     // `style` tells apart the regions of one sweep (0 .. styles - 1).
     void AddLine(Point from, Point to, uint32_t style = 0);
+    // A line bounding two regions at once: `style` as drawn and `otherStyle` as if drawn from
+    // `to` back to `from`. Where two fills share their border, one entry walked once does the
+    // work of two.
+    void AddSharedLine(Point from, Point to, uint32_t style, uint32_t otherStyle);
+
+    static constexpr uint32_t kNoStyle = UINT32_MAX;
     // A closed polygon: the last point joins the first.
     void AddPolygon(const Polyline& points, uint32_t style = 0);
 
@@ -51,13 +57,13 @@ class Rasterizer {
   private:
     struct Segment {
         double yTop, yBottom, xTop, dxdy;
-        int dir;  // +1 drawn downwards, -1 upwards
-        uint32_t style;
+        int dir;  // +1 drawn downwards, -1 upwards, for `style`; `otherStyle` takes -dir
+        uint32_t style, otherStyle;
     };
     struct Crossing {
         double x;
         int dir;
-        uint32_t style;
+        uint32_t style, otherStyle;
         uint32_t segment;
     };
     struct Run {
@@ -68,6 +74,8 @@ class Rasterizer {
     void PrepareSweep(uint32_t styles);
     void CollectCrossings(double sampleY);
     void WalkCrossings(FillRule rule);
+    // Moves `style`'s winding by `dir`; answers whether the top style changed.
+    bool Wind(FillRule rule, uint32_t style, int dir);
     void AddRun(uint32_t style, double xFrom, double xTo);
     void SortRunsByStyle();
     void Accumulate(const Run& run);

@@ -47,6 +47,7 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
                        double viewScale, const DrawTarget& target) {
     if (shape.edges.empty() || OffTarget(shape, toDevice, target)) return;
     BucketEdges(shape);
+    styleOf_.assign(shape.fills.size() + 1, Rasterizer::kNoStyle);
     uint32_t fillsDone = 0, linesDone = 0;
     const uint32_t fillCount = static_cast<uint32_t>(shape.fills.size());
     const uint32_t lineCount = static_cast<uint32_t>(shape.lines.size());
@@ -98,6 +99,7 @@ void ShapeDrawer::BucketEdges(const Shape& shape) {
 void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
                             const Matrix& toDevice, const ColorTransform& colors,
                             const DrawTarget& target) {
+    constexpr uint32_t none = Rasterizer::kNoStyle;
     const bool masking = target.maskOut != nullptr;
     if (paints_.size() < last - first) paints_.resize(last - first);
     raster_.Reset(target.width, target.height, target.antiAliased);
@@ -111,30 +113,41 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
         } else if (!MakePaint(shape.fills[fill - 1], toDevice, colors, paint)) {
             continue;
         }
-        const uint32_t style = styles++;
+        styleOf_[fill] = styles++;
+    }
+    const auto styleOf = [&](uint32_t fill) {
+        return fill < styleOf_.size() ? styleOf_[fill] : none;
+    };
+    for (uint32_t fill = first + 1; fill <= last; ++fill) {
+        const uint32_t style = styleOf_[fill];
+        if (style == none) continue;
         for (uint32_t k = fillStart_[fill]; k < fillStart_[fill + 1]; ++k) {
             const Edge& e = shape.edges[fillEdges_[k]];
+            if (e.fill0 == e.fill1) continue;  // the same fill on both sides bounds nothing
             // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's
-            // fill0 edges run the opposite way round to its fill1 edges.
-            const bool forward = e.fill1 == fill;
-            const bool backward = e.fill0 == fill;
-            if (forward && backward) continue;  // the same fill on both sides bounds nothing
+            // fill0 edges run the opposite way round to its fill1 edges. An edge between two
+            // fills of this sweep goes in once, from the bucket of the lower of them.
+            const uint32_t other = styleOf(e.fill1 == fill ? e.fill0 : e.fill1);
+            if (other != none && other < style) continue;
+            const uint32_t forward = e.fill1 == fill ? style : other;
+            const uint32_t backward = e.fill1 == fill ? other : style;
             const Point from = Apply(toDevice, e.x0, e.y0);
             const Point to = Apply(toDevice, e.x1, e.y1);
             if (e.curved) {
-                AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, style, target);
-            } else if (forward) {
-                raster_.AddLine(from, to, style);
+                AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
+            } else if (forward != none) {
+                raster_.AddSharedLine(from, to, forward, backward);
             } else {
-                raster_.AddLine(to, from, style);
+                raster_.AddLine(to, from, backward);
             }
         }
     }
     Fill(shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd, styles, target);
+    std::fill(styleOf_.begin() + first + 1, styleOf_.begin() + last + 1, none);
 }
 
-void ShapeDrawer::AddCurve(Point from, Point control, Point to, bool forward, bool backward,
-                           uint32_t style, const DrawTarget& target) {
+void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, uint32_t otherStyle,
+                           const DrawTarget& target) {
     // A curve wholly beside the target crosses each row as often as its chord does, so the
     // chord stands in for it there.
     const double minX = std::min({from.x, control.x, to.x});
@@ -150,8 +163,11 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, bool forward, bo
         FlattenQuadratic(from, control, to, kTolerance, points_);
     }
     for (size_t i = 1; i < points_.size(); ++i) {
-        if (forward) raster_.AddLine(points_[i - 1], points_[i], style);
-        if (backward) raster_.AddLine(points_[i], points_[i - 1], style);
+        if (style != Rasterizer::kNoStyle) {
+            raster_.AddSharedLine(points_[i - 1], points_[i], style, otherStyle);
+        } else {
+            raster_.AddLine(points_[i], points_[i - 1], otherStyle);
+        }
     }
 }
 

@@ -41,7 +41,8 @@ class ShapeDrawer {
                    const ColorTransform& colors, const DrawTarget& target);
     void DrawLine(const Shape& shape, uint32_t line, const Matrix& toDevice,
                   const ColorTransform& colors, double viewScale, const DrawTarget& target);
-    void AddCurve(Point from, Point control, Point to, bool forward, bool backward, uint32_t style,
+    // Adds an edge bounding `style` as drawn and `otherStyle` against it (either may be none).
+    void AddCurve(Point from, Point control, Point to, uint32_t style, uint32_t otherStyle,
                   const DrawTarget& target);
     // Strokes the points collected, `width` and `tolerance` in the points' space; `toDevice`
     // takes the outline to device pixels when the points are still in the shape's space.
@@ -50,8 +51,9 @@ class ShapeDrawer {
     void Fill(FillRule rule, uint32_t styles, const DrawTarget& target);
 
     Rasterizer raster_;
-    std::vector<Paint> paints_;   // per style of the sweep under way
-    std::vector<uint16_t> sums_;  // one row of summed premultiplied paint
+    std::vector<Paint> paints_;      // per style of the sweep under way
+    std::vector<uint32_t> styleOf_;  // fill index to style of the sweep under way, or none
+    std::vector<uint16_t> sums_;     // one row of summed premultiplied paint
     // Edge indexes grouped by fill style and by line style, in file order within each group.
     std::vector<uint32_t> fillStart_, fillEdges_, lineStart_, lineEdges_;
     Polyline points_;
