@@ -18,9 +18,22 @@ constexpr int kMaxNesting = 64;
 // hide what they mask rather than take more memory.
 constexpr size_t kMaxMasks = 16;
 
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// While a mask is in force, what it masks is drawn into a layer of its own and only then
+// brought through the mask: at a partly covered pixel the masked objects have already covered
+// one another as they do everywhere else, and the mask fades the result as a whole rather than
+// letting each object's lower neighbours show through its faded edge.
 struct ActiveMask {
     uint16_t clipDepth = 0;
     const uint8_t* coverage = nullptr;
+    Image* layer = nullptr;
+    Image* under = nullptr;  // where the layer goes when the mask ends
+    Box underArea;
+    Box box;  // where the mask covers anything; the layer is drawn and used only there
     bool pooled = false;
 };
 
@@ -32,23 +45,23 @@ class FrameRenderer {
 
   private:
     void DrawList(const TimelineState& list, const Matrix& toDevice, const ColorTransform& colors,
-                  const uint8_t* clip, uint8_t* maskOut, int nesting);
+                  uint8_t* maskOut, int nesting);
     void DrawObject(const DisplayObject& object, const Matrix& toDevice,
-                    const ColorTransform& colors, const uint8_t* clip, uint8_t* maskOut,
-                    int nesting);
-    ActiveMask BuildMask(const DisplayObject& object, const Matrix& toDevice, const uint8_t* clip,
-                         int nesting);
-    void Release(const ActiveMask& mask);
+                    const ColorTransform& colors, uint8_t* maskOut, int nesting);
+    ActiveMask BeginMask(const DisplayObject& object, const Matrix& toDevice, int nesting);
+    void EndMask(const ActiveMask& mask);
+    const Shape& FillsOnly(const Shape& shape);
 
     ShapeDrawer drawer_;
-    Image* picture_ = nullptr;
+    Image* picture_ = nullptr;  // the picture, or the layer of the innermost mask in force
     bool antiAliased_ = true;
     double viewScale_ = 1;
-    int stageArea_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 in pixels
+    Box area_;  // what may be drawn: the stage's part of the picture, narrowed by masks
     std::vector<std::vector<uint8_t>> maskPool_;
+    std::vector<Image> layerPool_;
     size_t masksInUse_ = 0;
-    std::vector<uint8_t> emptyMask_;
     std::vector<ActiveMask> maskStack_;
+    Shape fillsOnly_;  // reused so that a mask's shape is copied without allocating each frame
 };
 
 // The stage's twips to the picture's pixels, "show all": uniform, centred.
@@ -99,88 +112,162 @@ void FrameRenderer::Render(const Movie& movie, const TimelineState& root, Image&
     }
     FillBackground(target, movie.background.value_or(Rgba{255, 255, 255, 255}));
     Matrix view;
-    if (!StageToPicture(movie.stage, target.width, target.height, view, stageArea_)) return;
+    int stage[4];
+    if (!StageToPicture(movie.stage, target.width, target.height, view, stage)) return;
+    area_ = {stage[0], stage[1], stage[2], stage[3]};
     picture_ = &target;
     antiAliased_ = options.quality == Quality::High;
     viewScale_ = view.a;
     masksInUse_ = 0;
     maskStack_.clear();
-    const size_t pixels = static_cast<size_t>(target.width) * target.height;
-    if (emptyMask_.size() != pixels) emptyMask_.assign(pixels, 0);
-    DrawList(root, view, ColorTransform{}, nullptr, nullptr, 0);
+    // Masks in force point at their layers, which must not move as the pool grows.
+    layerPool_.reserve(kMaxMasks);
+    DrawList(root, view, ColorTransform{}, nullptr, 0);
     picture_ = nullptr;
 }
 
 void FrameRenderer::DrawList(const TimelineState& list, const Matrix& toDevice,
-                             const ColorTransform& colors, const uint8_t* clip, uint8_t* maskOut,
-                             int nesting) {
+                             const ColorTransform& colors, uint8_t* maskOut, int nesting) {
     if (nesting > kMaxNesting) return;
     const size_t base = maskStack_.size();
     for (const auto& [depth, object] : list.objects) {
         while (maskStack_.size() > base && maskStack_.back().clipDepth < depth) {
-            Release(maskStack_.back());
+            EndMask(maskStack_.back());
             maskStack_.pop_back();
         }
-        const uint8_t* inForce = maskStack_.size() > base ? maskStack_.back().coverage : clip;
         if (object.character == nullptr) continue;
         const Matrix objectToDevice = Multiply(toDevice, object.matrix);
         if (object.clipDepth > 0) {
             // A mask within a mask's own content has nothing to draw into; one whose range
             // ends at its own depth masks nothing.
             if (maskOut != nullptr || object.clipDepth <= depth) continue;
-            maskStack_.push_back(BuildMask(object, objectToDevice, inForce, nesting));
+            maskStack_.push_back(BeginMask(object, objectToDevice, nesting));
             continue;
         }
         if (!object.visible) continue;
-        DrawObject(object, objectToDevice, Compose(colors, object.colorTransform), inForce, maskOut,
+        DrawObject(object, objectToDevice, Compose(colors, object.colorTransform), maskOut,
                    nesting);
     }
     while (maskStack_.size() > base) {
-        Release(maskStack_.back());
+        EndMask(maskStack_.back());
         maskStack_.pop_back();
     }
 }
 
 void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevice,
-                               const ColorTransform& colors, const uint8_t* clip, uint8_t* maskOut,
-                               int nesting) {
+                               const ColorTransform& colors, uint8_t* maskOut, int nesting) {
     if (const auto* shape = std::get_if<Shape>(object.character)) {
+        if (area_.Empty()) return;
+        // A mask is cut by its shape's fills alone: its outlines show nothing through.
+        if (maskOut != nullptr && !shape->lines.empty()) shape = &FillsOnly(*shape);
         DrawTarget target;
         target.width = picture_->width;
         target.height = picture_->height;
         target.antiAliased = antiAliased_;
-        target.clipX0 = stageArea_[0];
-        target.clipY0 = stageArea_[1];
-        target.clipX1 = stageArea_[2];
-        target.clipY1 = stageArea_[3];
+        target.clipX0 = area_.x0;
+        target.clipY0 = area_.y0;
+        target.clipX1 = area_.x1;
+        target.clipY1 = area_.y1;
         target.picture = picture_;
         target.maskOut = maskOut;
-        target.clip = clip;
         drawer_.Draw(*shape, toDevice, colors, viewScale_, target);
     } else if (object.sprite) {
-        DrawList(*object.sprite, toDevice, colors, clip, maskOut, nesting + 1);
+        DrawList(*object.sprite, toDevice, colors, maskOut, nesting + 1);
     }
 }
 
-ActiveMask FrameRenderer::BuildMask(const DisplayObject& object, const Matrix& toDevice,
-                                    const uint8_t* clip, int nesting) {
+ActiveMask FrameRenderer::BeginMask(const DisplayObject& object, const Matrix& toDevice,
+                                    int nesting) {
     ActiveMask mask;
     mask.clipDepth = object.clipDepth;
-    mask.coverage = emptyMask_.data();
-    if (masksInUse_ >= kMaxMasks) return mask;
-    const size_t pixels = static_cast<size_t>(picture_->width) * picture_->height;
+    mask.under = picture_;
+    mask.underArea = area_;
+    // Masks beyond the limit hide what they mask rather than take more memory.
+    area_ = {};
+    if (masksInUse_ >= kMaxMasks || mask.underArea.Empty()) return mask;
+    const int width = picture_->width, height = picture_->height;
+    const size_t pixels = static_cast<size_t>(width) * height;
     if (maskPool_.size() <= masksInUse_) maskPool_.emplace_back();
-    std::vector<uint8_t>& buffer = maskPool_[masksInUse_++];
-    buffer.assign(pixels, 0);
-    // Drawn through the masks already in force, the new mask's coverage is their intersection.
-    DrawObject(object, toDevice, ColorTransform{}, clip, buffer.data(), nesting);
-    mask.coverage = buffer.data();
+    if (layerPool_.size() <= masksInUse_) layerPool_.emplace_back();
+    std::vector<uint8_t>& coverage = maskPool_[masksInUse_];
+    Image& layer = layerPool_[masksInUse_];
+    ++masksInUse_;
     mask.pooled = true;
+    coverage.assign(pixels, 0);
+    if (layer.width != width || layer.height != height) layer = Image(width, height);
+    // Outer masks are not applied here: the layer this one ends in passes through them.
+    area_ = mask.underArea;
+    DrawObject(object, toDevice, ColorTransform{}, coverage.data(), nesting);
+    mask.coverage = coverage.data();
+
+    Box box{area_.x1, area_.y1, area_.x0, area_.y0};
+    for (int y = area_.y0; y < area_.y1; ++y) {
+        const uint8_t* row = coverage.data() + static_cast<size_t>(y) * width;
+        for (int x = area_.x0; x < area_.x1; ++x) {
+            if (row[x] == 0) continue;
+            box.x0 = std::min(box.x0, x);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y0 = std::min(box.y0, y);
+            box.y1 = y + 1;
+        }
+    }
+    mask.box = box.Empty() ? Box{} : box;
+    mask.layer = &layer;
+    for (int y = mask.box.y0; y < mask.box.y1; ++y) {
+        uint8_t* row = layer.Pixel(mask.box.x0, y);
+        std::fill(row, row + static_cast<size_t>(mask.box.x1 - mask.box.x0) * 4, 0);
+    }
+    picture_ = &layer;
+    area_ = mask.box;
     return mask;
 }
 
-void FrameRenderer::Release(const ActiveMask& mask) {
+uint32_t Scale255(uint32_t value, uint32_t by) {
+    const uint32_t t = value * by + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+void FrameRenderer::EndMask(const ActiveMask& mask) {
+    if (mask.layer != nullptr) {
+        Image& under = *mask.under;
+        for (int y = mask.box.y0; y < mask.box.y1; ++y) {
+            const uint8_t* cover = mask.coverage + static_cast<size_t>(y) * under.width;
+            const uint8_t* from = mask.layer->Pixel(mask.box.x0, y);
+            uint8_t* to = under.Pixel(mask.box.x0, y);
+            for (int x = mask.box.x0; x < mask.box.x1; ++x, from += 4, to += 4) {
+                const uint32_t m = cover[x];
+                if (m == 0 || from[3] == 0) continue;
+                // Premultiplied, so the layer's colour fades with its alpha.
+                const uint32_t a = Scale255(from[3], m);
+                const uint32_t keep = 255 - a;
+                for (int c = 0; c < 3; ++c) {
+                    to[c] = static_cast<uint8_t>(
+                        std::min<uint32_t>(255, Scale255(from[c], m) + Scale255(to[c], keep)));
+                }
+                to[3] = static_cast<uint8_t>(std::min<uint32_t>(255, a + Scale255(to[3], keep)));
+            }
+        }
+    }
     if (mask.pooled) --masksInUse_;
+    picture_ = mask.under;
+    area_ = mask.underArea;
+}
+
+const Shape& FrameRenderer::FillsOnly(const Shape& shape) {
+    fillsOnly_.bounds = shape.bounds;
+    fillsOnly_.edgeBounds = shape.edgeBounds;
+    fillsOnly_.usesNonZeroWinding = shape.usesNonZeroWinding;
+    fillsOnly_.fills = shape.fills;
+    fillsOnly_.lines.clear();
+    fillsOnly_.groups = shape.groups;
+    fillsOnly_.edges.clear();
+    for (const Edge& edge : shape.edges) {
+        // An edge that only strokes bounds no fill.
+        if (edge.fill0 == 0 && edge.fill1 == 0) continue;
+        fillsOnly_.edges.push_back(edge);
+        fillsOnly_.edges.back().line = 0;
+    }
+    return fillsOnly_;
 }
 
 }  // namespace
