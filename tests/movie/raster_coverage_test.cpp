@@ -179,6 +179,56 @@ TEST(RasterCoverage, RegionsSharingAnEdgeSplitItsPixelsWithoutGap) {
     }
 }
 
+// Coverage per style of a width x height target, style after style.
+std::vector<int> SweepStyles(Rasterizer& r, FillRule rule, uint32_t styles) {
+    const size_t area = static_cast<size_t>(r.Width()) * r.Height();
+    std::vector<int> cov(area * styles, 0);
+    r.Sweep(
+        rule, styles,
+        [&](int y, uint32_t style, int x, int length, const uint8_t* c) {
+            for (int i = 0; i < length; ++i) {
+                cov[style * area + static_cast<size_t>(y) * r.Width() + x + i] = c[i];
+            }
+        },
+        [](int, int, int) {});
+    return cov;
+}
+
+TEST(RasterCoverage, SharedLineBoundsBothRegionsAsTwoLinesWould) {
+    // Two triangles split a rectangle along its slanted diagonal, style 0 below it and style 1
+    // above. The diagonal goes in once for both; with style 1 left out of the sweep the line
+    // must still bound style 0.
+    const Point a{1.3, 1.1}, b{9.6, 7.4}, below{1.3, 7.4}, above{9.6, 1.1};
+    const auto outline = [&](Rasterizer& r) {
+        r.AddLine(b, below, 0);
+        r.AddLine(below, a, 0);
+        r.AddLine(a, above, 1);
+        r.AddLine(above, b, 1);
+    };
+    for (const bool antiAliased : {true, false}) {
+        for (const FillRule rule : {FillRule::EvenOdd, FillRule::NonZero}) {
+            for (const uint32_t styles : {2u, 1u}) {
+                SCOPED_TRACE(testing::Message()
+                             << antiAliased << " " << static_cast<int>(rule) << " " << styles);
+                Rasterizer separate, shared;
+                separate.Reset(12, 9, antiAliased);
+                shared.Reset(12, 9, antiAliased);
+                outline(separate);
+                separate.AddLine(a, b, 0);
+                separate.AddLine(b, a, 1);
+                outline(shared);
+                // Drawn from style 1's side, so that leaving style 1 out flips the line over.
+                shared.AddSharedLine(b, a, 1, 0);
+                const auto expected = SweepStyles(separate, rule, styles);
+                EXPECT_EQ(SweepStyles(shared, rule, styles), expected);
+                int covered = 0;
+                for (int c : expected) covered += c != 0;
+                EXPECT_GT(covered, 20);
+            }
+        }
+    }
+}
+
 TEST(Flatten, StaysWithinToleranceAndCapsPieces) {
     const Point a{0, 0}, c{50, 100}, b{100, 0};
     Polyline out{a};
