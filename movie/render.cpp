@@ -203,13 +203,15 @@ ActiveMask FrameRenderer::BeginMask(const DisplayObject& object, const Matrix& t
     Box box{area_.x1, area_.y1, area_.x0, area_.y0};
     for (int y = area_.y0; y < area_.y1; ++y) {
         const uint8_t* row = coverage.data() + static_cast<size_t>(y) * width;
-        for (int x = area_.x0; x < area_.x1; ++x) {
-            if (row[x] == 0) continue;
-            box.x0 = std::min(box.x0, x);
-            box.x1 = std::max(box.x1, x + 1);
-            box.y0 = std::min(box.y0, y);
-            box.y1 = y + 1;
-        }
+        const uint8_t* first =
+            std::find_if(row + area_.x0, row + area_.x1, [](uint8_t v) { return v != 0; });
+        if (first == row + area_.x1) continue;
+        const uint8_t* last = row + area_.x1;
+        while (last[-1] == 0) --last;
+        box.x0 = std::min(box.x0, static_cast<int>(first - row));
+        box.x1 = std::max(box.x1, static_cast<int>(last - row));
+        box.y0 = std::min(box.y0, y);
+        box.y1 = y + 1;
     }
     mask.box = box.Empty() ? Box{} : box;
     mask.layer = &layer;
@@ -237,6 +239,10 @@ void FrameRenderer::EndMask(const ActiveMask& mask) {
             for (int x = mask.box.x0; x < mask.box.x1; ++x, from += 4, to += 4) {
                 const uint32_t m = cover[x];
                 if (m == 0 || from[3] == 0) continue;
+                if ((m & from[3]) == 255) {
+                    std::copy(from, from + 4, to);
+                    continue;
+                }
                 // Premultiplied, so the layer's colour fades with its alpha.
                 const uint32_t a = Scale255(from[3], m);
                 const uint32_t keep = 255 - a;
