@@ -18,10 +18,16 @@ uint8_t Channel(double v) {
     return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
 }
 
+// Entries between stops drop their fraction: the reference renders agree with this, not with
+// rounding, once neighbouring entries are blended per pixel.
+uint8_t Truncated(double v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+}
+
 }  // namespace
 
 bool BuildRamp(const Gradient& gradient, const ColorTransform& transform,
-               std::array<PremultipliedColor, 256>& ramp) {
+               std::array<PremultipliedColor, 256>& ramp, std::array<bool, 256>& jumps) {
     const auto& stops = gradient.stops;
     if (stops.empty()) return false;
     const bool linearLight = gradient.interpolation == InterpolationMode::Linear;
@@ -39,14 +45,28 @@ bool BuildRamp(const Gradient& gradient, const ColorTransform& transform,
             const double span = hi.ratio - lo.ratio;
             const double t = span > 0 ? (i - lo.ratio) / span : 1.0;
             auto mix = [&](uint8_t a, uint8_t b) {
-                if (!linearLight) return Channel(a + (b - a) * t);
+                if (!linearLight) return Truncated(a + (b - a) * t);
                 return Channel(FromLinear(ToLinear(a) + (ToLinear(b) - ToLinear(a)) * t));
             };
             color = {mix(lo.color.r, hi.color.r), mix(lo.color.g, hi.color.g),
                      mix(lo.color.b, hi.color.b),
-                     Channel(lo.color.a + (hi.color.a - lo.color.a) * t)};
+                     Truncated(lo.color.a + (hi.color.a - lo.color.a) * t)};
         }
         ramp[i] = Premultiplied(Transformed(color, transform));
+    }
+    // Stops that share a ratio each keep a visible band: all but the last of them take the
+    // entries from that ratio on, one apiece, while the blend to the next ratio starts from the
+    // last of them as if it stood alone.
+    jumps.fill(false);
+    for (size_t first = 0; first < stops.size();) {
+        size_t end = first + 1;
+        while (end < stops.size() && stops[end].ratio == stops[first].ratio) ++end;
+        for (size_t k = first; k + 1 < end; ++k) {
+            const size_t entry = std::min<size_t>(stops[first].ratio + (k - first), 255);
+            ramp[entry] = Premultiplied(Transformed(stops[k].color, transform));
+            jumps[entry] = true;
+        }
+        first = end;
     }
     return true;
 }

@@ -78,6 +78,18 @@ inline double FocalPosition(double u, double v, double focal) {
     return denominator > 0 ? dd / denominator : 1;
 }
 
+// `weight` of 256 parts of `second`, the rest of `first`, rounded.
+inline PremultipliedColor Blend(PremultipliedColor first, PremultipliedColor second,
+                                uint32_t weight) {
+    if (weight == 0) return first;
+    const uint32_t keep = 256 - weight;
+    auto mix = [&](uint8_t a, uint8_t b) {
+        return static_cast<uint8_t>((a * keep + b * weight + 128) >> 8);
+    };
+    return {mix(first.r, second.r), mix(first.g, second.g), mix(first.b, second.b),
+            mix(first.a, second.a)};
+}
+
 template <class Position>
 void AddGradient(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
                  const SpanOutput& out, Position position) {
@@ -86,8 +98,12 @@ void AddGradient(const Paint& paint, int x, int y, int length, const uint8_t* co
     double u = m.ux * (x + 0.5) + m.uy * py + m.u0;
     double v = m.vx * (x + 0.5) + m.vy * py + m.v0;
     for (int i = 0; i < length; ++i, u += m.ux, v += m.vx) {
-        const int index = RampIndex(position(u, v), paint.spread);
-        Deposit(out, i, paint.ramp[index], coverage[i]);
+        const RampSpot spot = LocateOnRamp(position(u, v), paint.spread);
+        const PremultipliedColor color =
+            paint.jumps[spot.first]
+                ? paint.ramp[spot.weight < 128 ? spot.first : spot.second]
+                : Blend(paint.ramp[spot.first], paint.ramp[spot.second], spot.weight);
+        Deposit(out, i, color, coverage[i]);
     }
 }
 
@@ -123,7 +139,7 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
         default:
             return false;  // bitmap fills are not drawn yet
     }
-    if (!BuildRamp(style.gradient, transform, paint.ramp)) return false;
+    if (!BuildRamp(style.gradient, transform, paint.ramp, paint.jumps)) return false;
     paint.spread = style.gradient.spread;
     Matrix inverse;
     if (!Invert(Multiply(toDevice, style.matrix), inverse)) {

@@ -29,6 +29,7 @@ struct Paint {
     Kind kind = Kind::Solid;
     PremultipliedColor color;                  // solid paints
     std::array<PremultipliedColor, 256> ramp;  // gradients
+    std::array<bool, 256> jumps;               // no blending from entry i to i + 1
     PixelMapping mapping;
     SpreadMode spread = SpreadMode::Pad;
     double focal = 0;  // focal point on the u axis, -1..1

@@ -1,0 +1,141 @@
+// How gradient stops become ramp entries and how a position on the gradient axis picks and
+// blends them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "movie/gradient.h"
+#include "movie/paint.h"
+
+namespace movie {
+namespace {
+
+struct Built {
+    std::array<PremultipliedColor, 256> ramp;
+    std::array<bool, 256> jumps;
+};
+
+Built Build(std::vector<GradientStop> stops, const ColorTransform& transform = {}) {
+    Gradient gradient;
+    gradient.stops = std::move(stops);
+    Built built;
+    EXPECT_TRUE(BuildRamp(gradient, transform, built.ramp, built.jumps));
+    return built;
+}
+
+TEST(GradientRamp, EntriesBetweenStopsDropTheirFraction) {
+    // 0..42 from red to yellow: entry 1 is 255 / 42 = 6.07 green, entry 7 is 42.5.
+    const Built b = Build({{0, {255, 0, 0, 255}}, {42, {255, 255, 0, 255}}});
+    struct Case {
+        int entry;
+        uint8_t green;
+    };
+    for (const Case c : {Case{0, 0}, {1, 6}, {7, 42}, {41, 248}, {42, 255}, {255, 255}}) {
+        EXPECT_EQ(b.ramp[c.entry].g, c.green) << "entry " << c.entry;
+        EXPECT_EQ(b.ramp[c.entry].r, 255) << "entry " << c.entry;
+    }
+}
+
+TEST(GradientRamp, OutsideTheStopsTheNearestStopHolds) {
+    const Built b = Build({{100, {0, 0, 255, 255}}, {200, {0, 255, 0, 255}}});
+    EXPECT_EQ(b.ramp[0].b, 255);
+    EXPECT_EQ(b.ramp[99].b, 255);
+    EXPECT_EQ(b.ramp[201].g, 255);
+    EXPECT_EQ(b.ramp[255].g, 255);
+    for (bool jump : b.jumps) EXPECT_FALSE(jump);
+}
+
+TEST(GradientRamp, StopsSharingARatioTakeOneEntryEachButTheLast) {
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+        black{0, 0, 0, 255}, white{255, 255, 255, 255};
+    const Built b = Build({{10, red}, {10, green}, {10, blue}, {110, white}, {255, black}});
+    EXPECT_EQ(b.ramp[9].r, 255);  // before the first stop
+    EXPECT_EQ(b.ramp[10].r, 255);
+    EXPECT_EQ(b.ramp[11].g, 255);
+    // The blend towards white starts from blue at ratio 10, not from the entry after green.
+    EXPECT_EQ(b.ramp[12].r, 255 * 2 / 100);
+    EXPECT_EQ(b.ramp[12].b, 255);
+    EXPECT_EQ(b.ramp[110].r, 255);
+    EXPECT_TRUE(b.jumps[10]);
+    EXPECT_TRUE(b.jumps[11]);
+    EXPECT_FALSE(b.jumps[12]);
+    EXPECT_FALSE(b.jumps[9]);
+}
+
+TEST(GradientRamp, SharedRatioAtTheEndKeepsItsStopsInTheLastEntries) {
+    const Built b = Build({{0, {0, 0, 0, 255}}, {255, {255, 0, 0, 255}}, {255, {0, 255, 0, 255}}});
+    EXPECT_EQ(b.ramp[255].r, 255);  // the first of the pair; the second has no entry left
+    EXPECT_EQ(b.ramp[254].r, 254);
+}
+
+TEST(GradientRamp, TransformAndPremultiplyApplyToEveryEntry) {
+    ColorTransform halfAlpha;
+    halfAlpha.mul[3] = 0.5;
+    const Built b =
+        Build({{0, {200, 100, 0, 255}}, {0, {0, 0, 0, 255}}, {255, {0, 0, 0, 255}}}, halfAlpha);
+    EXPECT_EQ(b.ramp[0].a, 128);
+    EXPECT_EQ(b.ramp[0].r, 100);  // 200 * 128 / 255, rounded
+    EXPECT_EQ(b.ramp[0].g, 50);
+    EXPECT_EQ(b.ramp[255].a, 128);
+}
+
+TEST(GradientRamp, NoStopsNoRamp) {
+    std::array<PremultipliedColor, 256> ramp;
+    std::array<bool, 256> jumps;
+    EXPECT_FALSE(BuildRamp(Gradient{}, ColorTransform{}, ramp, jumps));
+}
+
+TEST(GradientRamp, PositionsLandBetweenEntryMiddles) {
+    struct Case {
+        double t;
+        SpreadMode spread;
+        int first, second;
+        uint32_t weight;
+    };
+    const Case cases[] = {
+        // Entry k sits at (k + 0.5) / 256.
+        {0.5 / 256, SpreadMode::Pad, 0, 1, 0},
+        {1.0 / 256, SpreadMode::Pad, 0, 1, 128},
+        {100.75 / 256, SpreadMode::Pad, 100, 101, 64},
+        // Pad: before the first middle and after the last one the end entries hold.
+        {0, SpreadMode::Pad, 0, 1, 0},
+        {-3, SpreadMode::Pad, 0, 1, 0},
+        {1, SpreadMode::Pad, 255, 255, 0},
+        {7, SpreadMode::Pad, 255, 255, 0},
+        // Repeat: no blending from the last entry back into the first.
+        {1 + 0.5 / 256, SpreadMode::Repeat, 0, 1, 0},
+        {-1 + 100.75 / 256, SpreadMode::Repeat, 100, 101, 64},
+        {1 - 0.25 / 256, SpreadMode::Repeat, 255, 255, 0},
+        {2 + 0.25 / 256, SpreadMode::Repeat, 255, 255, 0},
+        // Reflect: the way back mirrors the way out about t = 1.
+        {2 - 100.75 / 256, SpreadMode::Reflect, 100, 101, 64},
+        {1.25 / 256 - 2, SpreadMode::Reflect, 0, 1, 192},
+        {1, SpreadMode::Reflect, 255, 255, 0},
+        {2, SpreadMode::Reflect, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const RampSpot spot = LocateOnRamp(c.t, c.spread);
+        EXPECT_EQ(spot.first, c.first) << "t " << c.t << " spread " << int(c.spread);
+        EXPECT_EQ(spot.second, c.second) << "t " << c.t << " spread " << int(c.spread);
+        if (c.first != c.second) {
+            EXPECT_EQ(spot.weight, c.weight) << "t " << c.t;
+        }
+    }
+}
+
+TEST(GradientRamp, WildPositionsStayInTheRamp) {
+    const double nan = std::nan("");
+    for (double t : {nan, 1e300, -1e300, HUGE_VAL, -HUGE_VAL}) {
+        for (SpreadMode spread : {SpreadMode::Pad, SpreadMode::Repeat, SpreadMode::Reflect}) {
+            const RampSpot spot = LocateOnRamp(t, spread);
+            EXPECT_GE(spot.first, 0);
+            EXPECT_LE(spot.second, 255);
+            EXPECT_LE(spot.weight, 255u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace movie
