@@ -10,6 +10,10 @@ namespace movie {
 
 namespace {
 
+// A focal point on the circle itself would squeeze the whole ramp into it; the reference renders
+// hold it this far inside, and no closer.
+constexpr double kFocalLimit = 0.98;
+
 uint8_t TransformChannel(uint8_t value, double mul, double add) {
     const double v = value * mul + add;
     if (!(v > 0)) return 0;  // also NaN
@@ -160,7 +164,7 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
     if (style.kind == FillKind::FocalRadialGradient && style.gradient.focalPoint != 0) {
         paint.kind = Paint::Kind::FocalGradient;
         const double f = style.gradient.focalPoint;
-        paint.focal = std::isfinite(f) ? std::clamp(f, -0.99, 0.99) : 0;
+        paint.focal = std::isfinite(f) ? std::clamp(f, -kFocalLimit, kFocalLimit) : 0;
     }
     return true;
 }

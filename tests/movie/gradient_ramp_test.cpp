@@ -137,5 +137,21 @@ TEST(GradientRamp, WildPositionsStayInTheRamp) {
     }
 }
 
+TEST(GradientRamp, FocalPointIsHeldInsideTheCircle) {
+    FillStyle style;
+    style.kind = FillKind::FocalRadialGradient;
+    style.gradient.stops = {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}};
+    struct Case {
+        double focal, held;
+    };
+    for (const Case c : {Case{0.5, 0.5}, {0.98, 0.98}, {0.996, 0.98}, {-1.0, -0.98}}) {
+        style.gradient.focalPoint = c.focal;
+        Paint paint;
+        ASSERT_TRUE(MakePaint(style, Matrix{}, ColorTransform{}, paint));
+        EXPECT_EQ(paint.kind, Paint::Kind::FocalGradient);
+        EXPECT_DOUBLE_EQ(paint.focal, c.held) << "focal " << c.focal;
+    }
+}
+
 }  // namespace
 }  // namespace movie
