@@ -28,11 +28,14 @@ struct RampSpot {
     uint32_t weight = 0;  // of `second`, 0..255
 };
 
-inline RampSpot LocateOnRamp(double t, SpreadMode spread) {
+// The anti-aliased renderer reads the ramp half an entry further back than the pixel-centre
+// one: the reference renders of both qualities agree with this.
+inline RampSpot LocateOnRamp(double t, SpreadMode spread, bool antiAliased = false) {
     // Far outside the square every spread mode still lands somewhere in the ramp; clamping
     // first keeps the conversion defined (NaN included, which becomes 0).
     const double clamped = t > -1e9 ? (t < 1e9 ? t : 1e9) : -1e9;
-    int64_t steps = static_cast<int64_t>(std::floor(clamped * 65536)) - 128;  // 1/256 entries
+    int64_t steps = static_cast<int64_t>(std::floor(clamped * 65536)) -
+                    (antiAliased ? 256 : 128);  // 1/256 entries
     switch (spread) {
         case SpreadMode::Repeat:
             steps &= 65535;

@@ -102,7 +102,7 @@ void AddGradient(const Paint& paint, int x, int y, int length, const uint8_t* co
     double u = m.ux * (x + 0.5) + m.uy * py + m.u0;
     double v = m.vx * (x + 0.5) + m.vy * py + m.v0;
     for (int i = 0; i < length; ++i, u += m.ux, v += m.vx) {
-        const RampSpot spot = LocateOnRamp(position(u, v), paint.spread);
+        const RampSpot spot = LocateOnRamp(position(u, v), paint.spread, paint.antiAliased);
         const PremultipliedColor color =
             paint.jumps[spot.first]
                 ? paint.ramp[spot.weight < 128 ? spot.first : spot.second]
@@ -131,7 +131,7 @@ void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint) {
 }
 
 bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& transform,
-               Paint& paint) {
+               Paint& paint, bool antiAliased) {
     switch (style.kind) {
         case FillKind::Solid:
             MakeSolidPaint(style.color, transform, paint);
@@ -145,6 +145,7 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
     }
     if (!BuildRamp(style.gradient, transform, paint.ramp, paint.jumps)) return false;
     paint.spread = style.gradient.spread;
+    paint.antiAliased = antiAliased;
     Matrix inverse;
     if (!Invert(Multiply(toDevice, style.matrix), inverse)) {
         // The gradient square is squashed flat: every pixel lies past its far end.

@@ -32,14 +32,15 @@ struct Paint {
     std::array<bool, 256> jumps;               // no blending from entry i to i + 1
     PixelMapping mapping;
     SpreadMode spread = SpreadMode::Pad;
-    double focal = 0;  // focal point on the u axis, -1..1
+    double focal = 0;          // focal point on the u axis, -1..1
+    bool antiAliased = false;  // gradients are read as the anti-aliased renderer reads them
 };
 
 // Prepares `paint` for `style` drawn with `toDevice` (the fill's shape space to device pixels)
-// and `transform`. Returns false when the style paints nothing (bitmaps, for now, and gradients
-// without stops).
+// and `transform`, for the anti-aliased renderer or the pixel-centre one. Returns false when the
+// style paints nothing (bitmaps, for now, and gradients without stops).
 bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& transform,
-               Paint& paint);
+               Paint& paint, bool antiAliased = false);
 void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);
 
 // Where AddSpan puts a span's paint, each pointer at the span's first pixel.

@@ -125,6 +125,15 @@ TEST(GradientRamp, PositionsLandBetweenEntryMiddles) {
     }
 }
 
+TEST(GradientRamp, AntiAliasedReadingSitsHalfAnEntryBack) {
+    const RampSpot centre = LocateOnRamp(100.75 / 256, SpreadMode::Pad, false);
+    const RampSpot smooth = LocateOnRamp(100.75 / 256, SpreadMode::Pad, true);
+    EXPECT_EQ(centre.first, 100);
+    EXPECT_EQ(centre.weight, 64u);
+    EXPECT_EQ(smooth.first, 99);
+    EXPECT_EQ(smooth.weight, 192u);
+}
+
 TEST(GradientRamp, WildPositionsStayInTheRamp) {
     const double nan = std::nan("");
     for (double t : {nan, 1e300, -1e300, HUGE_VAL, -HUGE_VAL}) {
