@@ -110,7 +110,7 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
         Paint& paint = paints_[styles];
         if (masking) {
             MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paint);
-        } else if (!MakePaint(shape.fills[fill - 1], toDevice, colors, paint)) {
+        } else if (!MakePaint(shape.fills[fill - 1], toDevice, colors, paint, target.antiAliased)) {
             continue;
         }
         styleOf_[fill] = styles++;
@@ -180,7 +180,7 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     if (target.maskOut != nullptr) {
         MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paints_[0]);
     } else if (style.fill) {
-        if (!MakePaint(*style.fill, toDevice, colors, paints_[0])) return;
+        if (!MakePaint(*style.fill, toDevice, colors, paints_[0], target.antiAliased)) return;
     } else {
         MakeSolidPaint(style.color, colors, paints_[0]);
     }
