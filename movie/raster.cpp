@@ -18,6 +18,7 @@ void Rasterizer::Reset(int width, int height, bool antiAliased) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     antiAliased_ = antiAliased;
+    coarseColumns_ = false;
     segments_.clear();
     clipX0_ = clipY0_ = 0;
     clipX1_ = width_;
@@ -160,10 +161,13 @@ bool Rasterizer::Wind(FillRule rule, uint32_t style, int dir) {
 void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
     // Anti-aliased: sixteen sample positions a pixel, each at the centre of its sixteenth.
     // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
-    const double perPixel = antiAliased_ ? 16 : 1;
+    // Coarse columns: four positions a pixel, each standing for four of the sixteen.
+    const int step = antiAliased_ && coarseColumns_ ? 4 : 1;
+    const double perPixel = antiAliased_ ? 16.0 / step : 1;
     const double left = clipX0_ * perPixel, right = clipX1_ * perPixel;
-    const int a = static_cast<int>(std::clamp(std::ceil(xFrom * perPixel - 0.5), left, right));
-    const int b = static_cast<int>(std::clamp(std::ceil(xTo * perPixel - 0.5), left, right));
+    const int a =
+        step * static_cast<int>(std::clamp(std::ceil(xFrom * perPixel - 0.5), left, right));
+    const int b = step * static_cast<int>(std::clamp(std::ceil(xTo * perPixel - 0.5), left, right));
     if (a < b) runs_.push_back({style, a, b});
 }
 

@@ -22,6 +22,10 @@ class Rasterizer {
   public:
     // Starts a new polygon set; keeps the buffers of earlier ones.
     void Reset(int width, int height, bool antiAliased);
+    // Anti-aliased masks are sampled at four positions across a pixel rather than sixteen, as
+    // the reference pictures show: an edge 95% across a pixel still covers it fully. Reset
+    // turns it off.
+    void SetCoarseColumns(bool coarse) { coarseColumns_ = coarse; }
     // Narrows the area drawn to columns [x0, x1) and rows [y0, y1) of the target until the next
     // Reset; set it before adding lines.
     void SetClip(int x0, int y0, int x1, int y1);
@@ -85,6 +89,7 @@ class Rasterizer {
     int width_ = 0, height_ = 0;
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
     bool antiAliased_ = true;
+    bool coarseColumns_ = false;
     double minY_ = 0, maxY_ = 0;
     std::vector<Segment> segments_;
     std::vector<uint32_t> active_;

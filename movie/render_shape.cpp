@@ -103,6 +103,7 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
     const bool masking = target.maskOut != nullptr;
     if (paints_.size() < last - first) paints_.resize(last - first);
     raster_.Reset(target.width, target.height, target.antiAliased);
+    raster_.SetCoarseColumns(target.maskOut != nullptr);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     uint32_t styles = 0;
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
@@ -216,6 +217,7 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     if (!(tolerance > 0)) return;
 
     raster_.Reset(target.width, target.height, target.antiAliased);
+    raster_.SetCoarseColumns(target.maskOut != nullptr);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     points_.clear();
     int32_t endX = 0, endY = 0;
