@@ -23,23 +23,14 @@ std::wstring ConvertingText(int i, int n) {
     return L"正在转换 " + std::to_wstring(i) + L"/" + std::to_wstring(n) + L" 个项目 ...";
 }
 
-// The blobs written around every movie, loaded once per run. Either is missing when ombrix was
-// built wrongly or its file was damaged; the rows then fail one by one and nothing is deleted.
-struct Blobs {
-    std::optional<std::vector<uint8_t>> player;
-    std::optional<std::vector<uint8_t>> trailer;
-};
-
-Blobs LoadBlobs(const controls::ProgramServices& program) {
-    Blobs blobs;
-    blobs.player = program.Resource(kResourceType, kPlayerResource);
-    if (blobs.player && !CheckPlayerImage(*blobs.player)) blobs.player.reset();
-    blobs.trailer = program.Resource(kResourceType, kTrailerResource);
-    if (blobs.trailer && !std::equal(blobs.trailer->begin(), blobs.trailer->end(), kTrailer.begin(),
-                                     kTrailer.end())) {
-        blobs.trailer.reset();
-    }
-    return blobs;
+// The blobs written around every movie, loaded once per run. Either is missing or wrong only when
+// ombrix was built wrongly or its file was damaged; the rows then fail one by one and nothing is
+// deleted.
+ScreensaverWriter LoadWriter(const controls::ProgramServices& program) {
+    auto player = program.Resource(kResourceType, kPlayerResource).value_or(std::vector<uint8_t>{});
+    auto trailer =
+        program.Resource(kResourceType, kTrailerResource).value_or(std::vector<uint8_t>{});
+    return ScreensaverWriter(std::move(player), std::move(trailer));
 }
 
 // When the screensaver was written over its own movie, deleting "the movie" would delete the
@@ -50,14 +41,10 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
     return !error && same;
 }
 
-bool BuildRow(const BuildRunControls& c, const Blobs& blobs, int row) {
+bool BuildRow(const BuildRunControls& c, const ScreensaverWriter& writer, int row) {
     const std::wstring moviePath = c.lvwFiles.SubItem(row, kMoviePathColumn);
     const std::wstring screensaverPath = c.lvwFiles.SubItem(row, kScreensaverPathColumn);
-    if (!blobs.player || !blobs.trailer) return false;
-    const auto movie = ReadWholeFile(moviePath);
-    if (!movie) return false;
-    if (!WriteScreensaver(screensaverPath, *blobs.player, *movie, *blobs.trailer)) return false;
-    return true;
+    return static_cast<bool>(writer.Write(moviePath, screensaverPath));
 }
 
 void DeleteMovie(const BuildRunControls& c, int row) {
@@ -84,7 +71,7 @@ void RunBuild(const BuildRunControls& c) {
 
     const int n = std::min(c.lvwFiles.Count(), kMaxRows);
     if (n > 0) c.pbrMain.SetMax(n);
-    const Blobs blobs = LoadBlobs(c.program);
+    const ScreensaverWriter writer = LoadWriter(c.program);
 
     for (int i = 1; i <= n; ++i) {
         c.pump.DoEvents();
@@ -92,7 +79,7 @@ void RunBuild(const BuildRunControls& c) {
         c.stbMain.SetPanelText(1, ConvertingText(i, n));
         c.pbrMain.SetValue(i);
         c.lvwFiles.SetText(i, kStatusConverting);
-        const bool built = BuildRow(c, blobs, i);
+        const bool built = BuildRow(c, writer, i);
         c.lvwFiles.SetText(i, built ? kStatusDone : kStatusFailed);
         if (built && c.chkDel.Checked()) DeleteMovie(c, i);
     }

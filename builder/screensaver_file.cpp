@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "builder/file_path.h"
+#include "common/file.h"
+#include "common/file_system.h"
 #include "common/pe_image.h"
 
 namespace builder {
@@ -39,107 +42,57 @@ varnex::Result CheckPlayerImage(std::span<const uint8_t> player) {
     return varnex::Result::Success();
 }
 
-namespace {
-
-bool WriteAll(std::ofstream& out, std::span<const uint8_t> bytes) {
-    if (!bytes.empty()) {
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    return static_cast<bool>(out);
-}
-
-// Beside the target so the final rename stays within one folder (and one volume).
-fs::path TemporaryNameFor(const fs::path& target) {
-    fs::path temporary = target;
-    temporary += ".partial";
-    return temporary;
-}
-
-}  // namespace
-
-varnex::Result WriteReplacing(const fs::path& target,
+varnex::Result WriteReplacing(const std::wstring& target,
                               std::initializer_list<std::span<const uint8_t>> parts) {
-    const fs::path temporary = TemporaryNameFor(target);
-    std::error_code error;
-    if (fs::is_directory(target, error)) return varnex::Result::Failure(L"the target is a folder");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return varnex::Result::Failure(L"cannot create a file in the target's folder");
-        bool written = true;
-        for (const auto part : parts) written = written && WriteAll(out, part);
-        out.close();
-        if (!written || !out) {
-            fs::remove(temporary, error);
-            return varnex::Result::Failure(L"cannot write the file");
-        }
+    varnex::ReplacingFile out;
+    if (auto begun = out.Begin(target); !begun) return begun;
+    for (const auto part : parts) {
+        if (auto written = out.Write(part.data(), part.size()); !written) return written;
     }
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return varnex::Result::Failure(L"cannot replace the target");
-    }
-    return varnex::Result::Success();
+    return out.Commit();
 }
 
-varnex::Result WriteScreensaver(const std::wstring& path, std::span<const uint8_t> player,
-                                std::span<const uint8_t> movie, std::span<const uint8_t> trailer) {
-    return WriteReplacing(FilePath(path), {player, movie, trailer});
+ScreensaverWriter::ScreensaverWriter(std::vector<uint8_t> player, std::vector<uint8_t> trailer)
+    : player_(std::move(player)), trailer_(std::move(trailer)) {
+    usable_ = CheckPlayerImage(player_);
+    if (usable_ &&
+        !std::equal(trailer_.begin(), trailer_.end(), kTrailer.begin(), kTrailer.end())) {
+        usable_ = varnex::Result::Failure(L"the trailer is not the screensaver trailer");
+    }
 }
 
-varnex::Result PackFiles(const fs::path& player, const fs::path& movie, const fs::path& target) {
-    // Streamed through one small buffer: a command-line pack of many large movies then costs
-    // no more memory traffic than copying the files.
-    constexpr size_t kChunk = 256 * 1024;
-    std::vector<char> buffer(kChunk);
-    std::ifstream playerIn(player, std::ios::binary);
-    if (!playerIn) return varnex::Result::Failure(L"cannot read the player image");
-    playerIn.read(buffer.data(), static_cast<std::streamsize>(varnex::kExecutableHeadBytes));
-    const auto head = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer.data()),
-                                               static_cast<size_t>(playerIn.gcount()));
-    std::error_code error;
-    const auto playerSize = fs::file_size(player, error);
-    const auto length = varnex::ExecutableImageLength(head);
-    if (error || !length || *length != playerSize) {
-        return varnex::Result::Failure(
-            L"the player image is not a program that ends at its last section");
-    }
-    std::ifstream movieIn(movie, std::ios::binary);
-    if (!movieIn) return varnex::Result::Failure(L"cannot read the movie");
+varnex::Result ScreensaverWriter::Write(const std::wstring& movie,
+                                        const std::wstring& target) const {
+    if (!usable_) return usable_;
+    // A folder opens like a file on some systems and then reads as nothing at all.
+    if (varnex::IsFolder(movie)) return varnex::Result::Failure(movie + L" is a folder");
+    varnex::File in;
+    if (auto opened = in.Open(movie, varnex::FileAccess::Read); !opened) return opened;
+    int64_t length = 0;
+    if (auto measured = in.Length(length); !measured) return measured;
 
-    const fs::path temporary = TemporaryNameFor(target);
-    if (fs::is_directory(target, error)) return varnex::Result::Failure(L"the target is a folder");
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return varnex::Result::Failure(L"cannot create a file in the target's folder");
-    const auto copy = [&](std::ifstream& in) {
-        while (in && out) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            if (in.gcount() > 0) out.write(buffer.data(), in.gcount());
-        }
-        return in.eof() && !in.bad() && static_cast<bool>(out);
-    };
-    playerIn.clear();
-    playerIn.seekg(0);
-    bool written = copy(playerIn) && copy(movieIn);
-    if (written) out.write(reinterpret_cast<const char*>(kTrailer.data()), kTrailer.size());
-    out.close();
-    if (!written || !out) {
-        fs::remove(temporary, error);
-        return varnex::Result::Failure(L"cannot write the screensaver");
+    varnex::ReplacingFile out;
+    if (auto begun = out.Begin(target); !begun) return begun;
+    if (auto written = out.Write(player_.data(), player_.size()); !written) return written;
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyChunk);
+    for (auto left = static_cast<uint64_t>(length); left > 0;) {
+        const auto chunk = static_cast<size_t>(std::min<uint64_t>(left, kCopyChunk));
+        if (auto read = in.Read(buffer.get(), chunk); !read) return read;
+        if (auto written = out.Write(buffer.get(), chunk); !written) return written;
+        left -= chunk;
     }
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return varnex::Result::Failure(L"cannot replace the target");
-    }
-    return varnex::Result::Success();
+    if (auto written = out.Write(trailer_.data(), trailer_.size()); !written) return written;
+    // Windows cannot move a file over one that is still open, and the target may be the movie.
+    in.Close();
+    return out.Commit();
 }
 
 std::optional<std::vector<uint8_t>> MovieOfScreensaver(std::span<const uint8_t> screensaver) {
     const auto player = varnex::ExecutableImageLength(screensaver);
-    if (!player || screensaver.size() - *player < kTrailer.size()) return std::nullopt;
+    // Headers may claim more sections than the file holds.
+    if (!player || *player > screensaver.size() || screensaver.size() - *player < kTrailer.size()) {
+        return std::nullopt;
+    }
     const auto movie = screensaver.subspan(static_cast<size_t>(*player),
                                            screensaver.size() - *player - kTrailer.size());
     const auto trailer = screensaver.last(kTrailer.size());

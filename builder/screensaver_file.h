@@ -22,28 +22,43 @@ inline constexpr wchar_t kResourceType[] = L"CUSTOM";
 inline constexpr int kPlayerResource = 101;
 inline constexpr int kTrailerResource = 102;
 
+// Movies are copied through a buffer this large: big enough that a movie of a few megabytes
+// costs a handful of reads and writes, small enough that no movie is ever held whole.
+inline constexpr size_t kCopyChunk = size_t{1} << 20;
+
 // The whole content of the file at `path`, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path);
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 
 // `parts` one after another as the new content of `target`, written under a temporary name in the
 // same folder and moved over the target once complete.
-varnex::Result WriteReplacing(const std::filesystem::path& target,
+varnex::Result WriteReplacing(const std::wstring& target,
                               std::initializer_list<std::span<const uint8_t>> parts);
 
 // Whether `player` can head a screensaver: a program image that ends exactly where its own
 // headers say, so the player finds the movie right behind itself.
 varnex::Result CheckPlayerImage(std::span<const uint8_t> player);
 
-// Writes player, movie and trailer to `path` through WriteReplacing, so a failed write neither
-// leaves a partial file nor destroys a good earlier one.
-varnex::Result WriteScreensaver(const std::wstring& path, std::span<const uint8_t> player,
-                                std::span<const uint8_t> movie, std::span<const uint8_t> trailer);
+// The two blobs of one build run, loaded and checked once for all the screensavers it writes.
+class ScreensaverWriter {
+  public:
+    ScreensaverWriter(std::vector<uint8_t> player, std::vector<uint8_t> trailer);
 
-// The same layout made from files, without holding them in memory: `player` must be a program
-// image that ends at its last section.
-varnex::Result PackFiles(const std::filesystem::path& player, const std::filesystem::path& movie,
-                         const std::filesystem::path& target);
+    // Success when the blobs can make screensavers; otherwise why every Write fails.
+    const varnex::Result& Usable() const { return usable_; }
+
+    // Player, the movie file's bytes and the trailer as the new content of `target`. The movie
+    // is streamed, never held whole, and the file is written under a temporary name and moved
+    // over the target once complete: a failed write neither leaves a partial file nor destroys
+    // a good earlier one, and a target that names the movie itself is rebuilt from the movie's
+    // old content.
+    varnex::Result Write(const std::wstring& movie, const std::wstring& target) const;
+
+  private:
+    std::vector<uint8_t> player_;
+    std::vector<uint8_t> trailer_;
+    varnex::Result usable_;
+};
 
 // The movie inside a screensaver file: what lies between the player image (its length read from
 // the file's own program headers) and the trailer; nothing when the file does not end with the

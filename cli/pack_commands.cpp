@@ -10,6 +10,7 @@
 
 #include "builder/screensaver_file.h"
 #include "cli/commands.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 const char kPlayerInBuild[] = "player/win32/pavrel.scr";
 
 std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
+    return varnex::Utf8FromWide(text).value_or(std::string(text.begin(), text.end()));
 }
 
 int Fail(const std::string& what) {
@@ -53,6 +54,12 @@ fs::path FindPlayer(const std::string& option) {
     return {};
 }
 
+std::wstring Wide(const std::string& text) {
+    return varnex::WideFromUtf8(text).value_or(std::wstring(text.begin(), text.end()));
+}
+
+// Any number of MOVIE OUT pairs: like the builder's run, the player is read and checked once and
+// every movie then costs one streamed copy. A failed pair is reported and the rest still written.
 int Pack(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::string playerOption;
@@ -63,12 +70,22 @@ int Pack(const std::vector<std::string>& args) {
             positional.push_back(args[i]);
         }
     }
-    if (positional.size() != 2) return Fail("pack needs MOVIE.swf and OUT.scr");
+    if (positional.empty() || positional.size() % 2 != 0) {
+        return Fail("pack needs MOVIE.swf OUT.scr pairs");
+    }
     const fs::path playerPath = FindPlayer(playerOption);
     if (playerPath.empty()) return Fail("no player image found; build pavrel or pass --player");
-    const auto packed = builder::PackFiles(playerPath, positional[0], positional[1]);
-    if (!packed) return Fail(positional[1] + ": " + Narrow(packed.reason));
-    return 0;
+    auto player = builder::ReadWholeFile(playerPath);
+    if (!player) return Fail("cannot read the player image " + playerPath.string());
+    const builder::ScreensaverWriter writer(std::move(*player),
+                                            {builder::kTrailer.begin(), builder::kTrailer.end()});
+    if (!writer.Usable()) return Fail(playerPath.string() + ": " + Narrow(writer.Usable().reason));
+    int failures = 0;
+    for (size_t i = 0; i < positional.size(); i += 2) {
+        const auto packed = writer.Write(Wide(positional[i]), Wide(positional[i + 1]));
+        if (!packed) failures += Fail(positional[i + 1] + ": " + Narrow(packed.reason));
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 int Unpack(const std::vector<std::string>& args) {
@@ -77,7 +94,7 @@ int Unpack(const std::vector<std::string>& args) {
     if (!screensaver) return Fail("cannot read " + args[0]);
     const auto movie = builder::MovieOfScreensaver(*screensaver);
     if (!movie) return Fail(args[0] + " is not a screensaver: no player image and trailer");
-    const auto written = builder::WriteReplacing(args[1], {*movie});
+    const auto written = builder::WriteReplacing(Wide(args[1]), {*movie});
     if (!written) return Fail(args[1] + ": " + Narrow(written.reason));
     return 0;
 }
@@ -88,7 +105,7 @@ namespace cli {
 
 std::vector<Command> PackCommands() {
     return {
-        {"pack", "MOVIE.swf OUT.scr [--player pavrel.scr]", Pack},
+        {"pack", "MOVIE.swf OUT.scr [MOVIE.swf OUT.scr ...] [--player pavrel.scr]", Pack},
         {"unpack", "FILE.scr OUT.swf", Unpack},
     };
 }

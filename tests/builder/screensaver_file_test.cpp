@@ -52,21 +52,32 @@ TEST(ScreensaverFile, TheTrailerFileEmbeddedByTheWindowsBuildMatches) {
     EXPECT_EQ(FileBytes(file), ExpectedTrailer());
 }
 
+builder::ScreensaverWriter Writer(const std::vector<uint8_t>& player) {
+    return builder::ScreensaverWriter(player, ExpectedTrailer());
+}
+
 TEST(ScreensaverFile, IsPlayerThenMovieThenTrailerByteForByte) {
     testing_support::TempDir dir;
     const auto player = ProgramImage(0x1234);
-    const auto trailer = ExpectedTrailer();
+    const auto writer = Writer(player);
+    ASSERT_TRUE(writer.Usable());
+    std::vector<uint8_t> several(2 * builder::kCopyChunk + 3);  // crosses two copy chunks
+    for (size_t i = 0; i < several.size(); ++i) several[i] = static_cast<uint8_t>(i * 13 + i / 7);
     const std::vector<std::vector<uint8_t>> movies = {
-        {}, {'F', 'W', 'S', 9, 0x10, 0, 0, 0}, std::vector<uint8_t>(100000, 0xAB)};
+        {},
+        {'F', 'W', 'S', 9, 0x10, 0, 0, 0},
+        std::vector<uint8_t>(builder::kCopyChunk, 0xAB),
+        several};
     for (const auto& movie : movies) {
+        WriteFile(dir.Path() / "movie.swf", movie);
         const auto out = In(dir, L"屏保.scr");
-        ASSERT_TRUE(builder::WriteScreensaver(out, player, movie, trailer));
+        ASSERT_TRUE(writer.Write(In(dir, L"movie.swf"), out));
         const auto bytes = FileBytes(out);
         EXPECT_EQ(bytes.size(), player.size() + movie.size() + 47);
-        EXPECT_EQ(bytes, Concat({player, movie, trailer}));
+        EXPECT_EQ(bytes, Concat({player, movie, ExpectedTrailer()}));
         EXPECT_EQ(builder::MovieOfScreensaver(bytes), movie);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2)
         << "no temporary file may stay behind";
 }
 
@@ -76,33 +87,68 @@ TEST(ScreensaverFile, RebuildingOverALongerFileLeavesNoTrace) {
     WriteFile(out, std::vector<uint8_t>(200000, 0xEE));
     const auto player = ProgramImage(0x400);
     const std::vector<uint8_t> movie = {'C', 'W', 'S', 1, 2, 3};
-    ASSERT_TRUE(builder::WriteScreensaver(out.wstring(), player, movie, ExpectedTrailer()));
+    WriteFile(dir.Path() / "a.swf", movie);
+    const auto writer = Writer(player);
+    ASSERT_TRUE(writer.Write(In(dir, L"a.swf"), out.wstring()));
     const auto first = FileBytes(out);
     EXPECT_EQ(first, Concat({player, movie, ExpectedTrailer()}));
-    ASSERT_TRUE(builder::WriteScreensaver(out.wstring(), player, movie, ExpectedTrailer()));
+    ASSERT_TRUE(writer.Write(In(dir, L"a.swf"), out.wstring()));
     EXPECT_EQ(FileBytes(out), first);
+}
+
+TEST(ScreensaverFile, ATargetNamingItsOwnMovieIsBuiltFromTheMoviesOldBytes) {
+    testing_support::TempDir dir;
+    const auto player = ProgramImage(0x400);
+    std::vector<uint8_t> movie(builder::kCopyChunk + 100);
+    for (size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<uint8_t>(i % 251);
+    WriteFile(dir.Path() / "self.swf", movie);
+    ASSERT_TRUE(Writer(player).Write(In(dir, L"self.swf"), In(dir, L"self.swf")));
+    EXPECT_EQ(FileBytes(dir.Path() / "self.swf"), Concat({player, movie, ExpectedTrailer()}));
 }
 
 TEST(ScreensaverFile, AFailedWriteKeepsTheEarlierFileAndLeavesNoPartialOne) {
     testing_support::TempDir dir;
-    const auto player = ProgramImage(0x400);
-    EXPECT_FALSE(
-        builder::WriteScreensaver(In(dir, L"missing/a.scr"), player, {}, ExpectedTrailer()));
+    const auto writer = Writer(ProgramImage(0x400));
+    WriteFile(dir.Path() / "m.swf", {9});
+    EXPECT_FALSE(writer.Write(In(dir, L"m.swf"), In(dir, L"missing/a.scr")));
     EXPECT_FALSE(fs::exists(dir.Path() / "missing"));
 
-    // A folder squatting on the temporary name makes the write fail after the target exists.
-    const auto out = dir.Path() / "good.scr";
+    // An unreadable movie (missing, or a folder) must not turn into a screensaver of nothing.
     const std::vector<uint8_t> good = {1, 2, 3};
-    WriteFile(out, good);
-    fs::create_directory(dir.Path() / "good.scr.partial");
-    EXPECT_FALSE(builder::WriteScreensaver(out.wstring(), player, std::vector<uint8_t>{9},
-                                           ExpectedTrailer()));
-    EXPECT_EQ(FileBytes(out), good);
+    WriteFile(dir.Path() / "good.scr", good);
+    fs::create_directory(dir.Path() / "folder.swf");
+    for (const auto* movie : {L"none.swf", L"folder.swf"}) {
+        EXPECT_FALSE(writer.Write(In(dir, movie), In(dir, L"good.scr"))) << movie;
+        EXPECT_EQ(FileBytes(dir.Path() / "good.scr"), good) << movie;
+    }
 
     fs::create_directory(dir.Path() / "folder.scr");
-    EXPECT_FALSE(builder::WriteScreensaver(In(dir, L"folder.scr"), player, std::vector<uint8_t>{9},
-                                           ExpectedTrailer()));
+    EXPECT_FALSE(writer.Write(In(dir, L"m.swf"), In(dir, L"folder.scr")));
     EXPECT_TRUE(fs::is_directory(dir.Path() / "folder.scr"));
+
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+    }
+}
+
+TEST(ScreensaverFile, AWriterWithABrokenPlayerOrTrailerWritesNothing) {
+    testing_support::TempDir dir;
+    WriteFile(dir.Path() / "m.swf", {1, 2, 3});
+    auto padded = ProgramImage(0x400);
+    padded.push_back(0);
+    auto wrongTrailer = ExpectedTrailer();
+    wrongTrailer[3] = 1;
+    const builder::ScreensaverWriter broken[] = {
+        builder::ScreensaverWriter(padded, ExpectedTrailer()),
+        builder::ScreensaverWriter({}, ExpectedTrailer()),
+        builder::ScreensaverWriter(ProgramImage(0x400), wrongTrailer),
+        builder::ScreensaverWriter(ProgramImage(0x400), {}),
+    };
+    for (const auto& writer : broken) {
+        EXPECT_FALSE(writer.Usable());
+        EXPECT_FALSE(writer.Write(In(dir, L"m.swf"), In(dir, L"x.scr")));
+        EXPECT_FALSE(fs::exists(dir.Path() / "x.scr"));
+    }
 }
 
 TEST(ScreensaverFile, PlayerImageMustEndWhereItsHeadersSay) {
@@ -120,36 +166,11 @@ TEST(ScreensaverFile, MovieOfAFileThatIsNoScreensaverIsNothing) {
     const auto player = ProgramImage(0x400);
     EXPECT_FALSE(builder::MovieOfScreensaver(Concat({player, {1, 2, 3}})));
     EXPECT_FALSE(builder::MovieOfScreensaver(std::vector<uint8_t>(5000, 0)));
+    // Headers that claim more than the file holds.
+    EXPECT_FALSE(builder::MovieOfScreensaver(std::span(player).first(0x300)));
     auto wrongTrailer = Concat({player, {1, 2, 3}, ExpectedTrailer()});
     wrongTrailer.back() = 1;
     EXPECT_FALSE(builder::MovieOfScreensaver(wrongTrailer));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ScreensaverFile, PackingFromFilesGivesTheSameBytesAndRefusesWhatWouldBreak) {
-    testing_support::TempDir dir;
-    const auto player = ProgramImage(0x400 + 300000);  // longer than one copy chunk
-    std::vector<uint8_t> movie(700001);
-    for (size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<uint8_t>(i * 13);
-    WriteFile(dir.Path() / "p.scr", player);
-    WriteFile(dir.Path() / "m.swf", movie);
-    WriteFile(dir.Path() / "out.scr", std::vector<uint8_t>(2000000, 0xEE));
-    ASSERT_TRUE(
-        builder::PackFiles(dir.Path() / "p.scr", dir.Path() / "m.swf", dir.Path() / "out.scr"));
-    EXPECT_EQ(FileBytes(dir.Path() / "out.scr"), Concat({player, movie, ExpectedTrailer()}));
-
-    auto padded = player;
-    padded.push_back(0);
-    WriteFile(dir.Path() / "padded.scr", padded);
-    EXPECT_FALSE(
-        builder::PackFiles(dir.Path() / "padded.scr", dir.Path() / "m.swf", dir.Path() / "x.scr"));
-    EXPECT_FALSE(
-        builder::PackFiles(dir.Path() / "p.scr", dir.Path() / "none.swf", dir.Path() / "x.scr"));
-    EXPECT_FALSE(fs::exists(dir.Path() / "x.scr"));
-    EXPECT_FALSE(fs::exists(dir.Path() / "x.scr.partial"));
 }
 
 }  // namespace

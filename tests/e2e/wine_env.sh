@@ -5,7 +5,8 @@
 #   wine_env_can_run      true when this machine can run Windows programs under Wine; sets
 #                         wine_env_arch: win32, or win64 where the kernel cannot run 32-bit
 #                         programs (wine32 needs that) but 64-bit Wine works
-#   wine_env_build_dir D  the Windows build to drive: D itself for win32, its win64 sibling else
+#   wine_env_build_dir D  the Windows build to drive: D itself for win32; for win64
+#                         $VARNEX_WIN64_DIR when set, else D's sibling folder win64
 #   wine_env_start DIR    start Xvfb on a free display and use (once: create) the prefix DIR
 #   wine_env_run ARGS     run a Windows program with the chosen Wine
 #   wine_env_stop         end the Wine server and the display; also runs on exit once started
@@ -58,7 +59,9 @@ wine_env_runs_32bit() {
 }
 
 wine_env_build_dir() {
-  if [ "$wine_env_arch" = win64 ]; then
+  if [ "$wine_env_arch" = win64 ] && [ -n "${VARNEX_WIN64_DIR:-}" ]; then
+    printf '%s' "$VARNEX_WIN64_DIR"
+  elif [ "$wine_env_arch" = win64 ]; then
     printf '%s/win64' "$(dirname "$1")"
   else
     printf '%s' "$1"
