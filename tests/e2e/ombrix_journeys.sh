@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs one builder journey under Wine through the real window, then checks the screensavers it
 # wrote byte for byte: the built player, the movie, the 47-byte trailer.
-#   ombrix_journeys.sh build | edit_and_delete
+#   ombrix_journeys.sh build | edit_and_delete | preview
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
+source "$here/player_checks.sh"
 
 journey=${1:?journey name}
 work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
@@ -43,13 +44,18 @@ expected_screensaver() {
   head -c 43 /dev/zero
 }
 
-# The open dialog starts in the program's current folder, which the driver hands on.
-run_script() {
-  local script=$work/$journey.txt
+# The journey's script with its places filled in.
+prepare_script() {
   sed -e "s|@WORK@|$(escaped "$work")|g" -e "s|@OUT@|$(escaped "$work/out")|g" \
     -e "s|@SYSTEM@|C:\\\\windows\\\\system32\\\\|g" \
-    -e "s|@OMBRIX@|$(escaped "$ombrix_exe")|g" "$here/journeys/ombrix_$journey.txt" >"$script"
-  (cd "$work" && wine_env_run "$driver_exe" "$(wine_env_winpath "$script")") ||
+    -e "s|@OMBRIX@|$(escaped "$ombrix_exe")|g" "$here/journeys/ombrix_$journey.txt" \
+    >"$work/$journey.txt"
+}
+
+# The open dialog starts in the program's current folder, which the driver hands on.
+run_script() {
+  prepare_script
+  (cd "$work" && wine_env_run "$driver_exe" "$(wine_env_winpath "$work/$journey.txt")") ||
     fail "the journey script stopped"
 }
 
@@ -98,6 +104,38 @@ case $journey in
     [ ! -e "$work/out/c.scr" ] && [ ! -e "$work/missing.scr" ] ||
       fail "a screensaver was written for the row whose movie cannot be read"
     no_leftovers
+    ;;
+  preview)
+    python3 "$here/player_movie.py" "$work/waves.swf"
+    # Where the movie starts, as the host that installs screensavers records it.
+    settings_key='HKCU\Software\VB and VBA Program Settings\Varnex Flash\Startup'
+    wine_env_run reg add "$settings_key" /v SCRStart /t REG_SZ /d "$(stat -c %s "$player")" /f \
+      >/dev/null 2>&1
+    prepare_script
+    (cd "$work" && wine_env_run "$driver_exe" "$(wine_env_winpath "$work/$journey.txt")") \
+      >"$work/driver.log" 2>&1 &
+    driver=$!
+    for _ in $(seq 1 1800); do
+      [ -s "$work/screen.bmp" ] || ! kill -0 "$driver" 2>/dev/null && break
+      sleep 0.1
+    done
+    [ -s "$work/screen.bmp" ] || fail "no picture of the previewed screensaver: $(cat "$work/driver.log")"
+    sleep 0.5  # let the picture's file be closed
+    cmp <(expected_screensaver "$work/waves.swf") "$work/out/waves.scr" ||
+      fail "waves.scr is not player + movie + trailer"
+    [ -f "$work/out/waves.swf" ] || fail "no temporary movie file beside the screensaver while it plays"
+    cmp <(cat "$work/waves.swf"; printf '\001\211\003\000'; head -c 43 /dev/zero) \
+      "$work/out/waves.swf" || fail "the temporary movie is not movie + trailer"
+    xdotool key Escape
+    wait "$driver" || fail "the preview did not end on Escape as expected: $(cat "$work/driver.log")"
+    wine_env_run reg delete "$settings_key" /v SCRStart /f >/dev/null 2>&1 || true
+    [ ! -e "$work/out/waves.swf" ] || fail "the temporary movie file is still there after the end"
+    [ -f "$work/waves.swf" ] || fail "the source movie was deleted although deletion was off"
+    no_leftovers
+    mkdir -p "$work_root/screenshots"
+    convert "$work/screen.bmp" "$work_root/screenshots/ombrix_preview.png"
+    echo "screenshot: $work_root/screenshots/ombrix_preview.png"
+    check_full_screen_picture "$work/screen.bmp"
     ;;
   *)
     fail "no journey named $journey"

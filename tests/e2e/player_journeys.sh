@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
+source "$here/player_checks.sh"
 
 journey=${1:?journey name}
 work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
@@ -43,12 +44,6 @@ head -c 44 /dev/zero >>"$work/trailer.bin"
 cat "$player_scr" "$work/movie.swf" "$work/trailer.bin" >"$work/waves.scr"
 cat "$work/movie.swf" "$work/trailer.bin" >"$work/expected.swf"
 
-# How many pixels of a picture are (nearly) the given colour.
-count_colour() {
-  convert "$1" -fuzz 12% -fill white -opaque "$2" -fill black +opaque white \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-
 case $journey in
   full_screen)
     # A value written for some other player build must not stop this one from playing.
@@ -74,15 +69,7 @@ case $journey in
     mkdir -p "$work_root/screenshots"
     convert "$work/screen.bmp" "$work_root/screenshots/player_full_screen.png"
     echo "screenshot: $work_root/screenshots/player_full_screen.png"
-    read -r width height < <(identify -format '%w %h\n' "$work/screen.bmp")
-    [ "$width" = "$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')" ] ||
-      fail "the player is $width pixels wide, not the screen's width"
-    # The movie area starts 10 pixels from the left and 33 from the top at 96 dots per inch.
-    convert "$work/screen.bmp" -crop "$((width - 20))x$((height - 53))+10+33" +repage "$work/area.png"
-    square=$(count_colour "$work/area.png" '#FF8A00')
-    stage=$(count_colour "$work/area.png" '#102060')
-    [ "$square" -gt 200 ] || fail "the movie area shows no square ($square pixels)"
-    [ "$stage" -gt 2000 ] || fail "the movie area shows no stage colour ($stage pixels)"
+    check_full_screen_picture "$work/screen.bmp"
     ;;
   preview)
     wine_env_run "$host_exe" "$(wine_env_winpath "$work/waves.scr")" "$(wine_env_winpath "$work/host.bmp")" \

@@ -137,6 +137,17 @@ std::optional<Program> Program::Start(const std::wstring& path, const std::wstri
     return Program(started.hProcess, started.hThread, started.dwProcessId);
 }
 
+std::optional<Program> Program::Attach(DWORD processId, std::wstring& reason) {
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, processId);
+    if (!process) {
+        reason = L"cannot follow process " + std::to_wstring(processId) + L" (error " +
+                 std::to_wstring(GetLastError()) + L")";
+        return std::nullopt;
+    }
+    return Program(process, nullptr, processId);
+}
+
 Program::Program(Program&& other) noexcept
     : process_(other.process_), thread_(other.thread_), processId_(other.processId_) {
     other.process_ = other.thread_ = nullptr;
@@ -168,6 +179,22 @@ HWND WaitForTopWindow(DWORD processId, const std::wstring& caption, Clock::time_
             GetWindowThreadProcessId(candidate, &owner);
             // A window left behind by an earlier run must not stand in for this one.
             if (owner == processId && IsWindowVisible(candidate)) return candidate;
+        }
+        if (Clock::now() >= deadline) return nullptr;
+        Sleep(20);
+    }
+}
+
+HWND WaitForLaunchedWindow(DWORD launcher, const std::wstring& caption,
+                           Clock::time_point deadline) {
+    const DWORD self = GetCurrentProcessId();
+    for (;;) {
+        HWND candidate = nullptr;
+        while ((candidate = FindWindowExW(nullptr, candidate, nullptr, caption.c_str())) !=
+               nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(candidate, &owner);
+            if (owner != launcher && owner != self && IsWindowVisible(candidate)) return candidate;
         }
         if (Clock::now() >= deadline) return nullptr;
         Sleep(20);

@@ -19,6 +19,8 @@ class Program {
     // Starts `path` with `arguments` (already quoted as the program expects them).
     static std::optional<Program> Start(const std::wstring& path, const std::wstring& arguments,
                                         std::wstring& reason);
+    // A program that some other program started, known by its process id.
+    static std::optional<Program> Attach(DWORD processId, std::wstring& reason);
     Program(Program&& other) noexcept;
     Program& operator=(Program&&) = delete;
     Program(const Program&) = delete;
@@ -39,6 +41,9 @@ class Program {
 
 // The program's visible top-level window with this caption, once it appears.
 HWND WaitForTopWindow(DWORD processId, const std::wstring& caption, Clock::time_point deadline);
+// A visible top-level window with this caption of a program other than `launcher` and this
+// driver: one that `launcher` started.
+HWND WaitForLaunchedWindow(DWORD launcher, const std::wstring& caption, Clock::time_point deadline);
 
 // A dialog (class #32770) owned by `owner` that satisfies `accept`, once it appears.
 template <typename Accept>

@@ -34,6 +34,7 @@ class Journey {
     const std::wstring& Failure() const { return failure_; }
     // Leaves nothing running after a failed journey.
     void Abandon() {
+        if (launched_) launched_->Kill();
         if (program_) program_->Kill();
     }
 
@@ -48,6 +49,7 @@ class Journey {
     bool CheckLayout(const std::wstring& name);
 
     std::optional<Program> program_;
+    std::optional<Program> launched_;
     HWND window_ = nullptr;
     seconds timeout_{30};
     std::wstring failure_;
@@ -156,6 +158,28 @@ bool Journey::Step(const std::vector<std::wstring>& words) {
         if (!needs(1)) return false;
         window_ = WaitForTopWindow(program_->Id(), argument(1), Deadline());
         return window_ || Fail(L"no window \"" + argument(1) + L"\" appeared");
+    }
+    if (command == L"launchedwindow") {
+        if (!needs(1)) return false;
+        window_ = WaitForLaunchedWindow(program_->Id(), argument(1), Deadline());
+        if (!window_)
+            return Fail(L"no window \"" + argument(1) + L"\" of a launched program appeared");
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window_, &processId);
+        std::wstring reason;
+        launched_.reset();
+        auto attached = Program::Attach(processId, reason);
+        if (!attached) return Fail(reason);
+        launched_.emplace(std::move(*attached));
+        return true;
+    }
+    if (command == L"expectlaunchedexit") {
+        if (!needs(1)) return false;
+        if (!launched_) return Fail(L"no launched program yet: use 'launchedwindow CAPTION' first");
+        const auto code = launched_->WaitForExit(timeout_);
+        if (!code) return Fail(L"the launched program is still running");
+        return *code == static_cast<DWORD>(std::stoul(argument(1))) ||
+               Fail(L"the launched program ended with " + std::to_wstring(*code));
     }
     if (command == L"removefile") {
         if (!needs(1)) return false;

@@ -5,6 +5,9 @@
 //   timeout SECONDS              how long each later wait may take (default 30)
 //   start PROGRAM [ARGUMENTS]    start a program (Windows path)
 //   window CAPTION               wait for its top-level window; later commands act on it
+//   launchedwindow CAPTION       wait for the top-level window of a program that the started
+//                                program launched; later commands act on it
+//   expectlaunchedexit CODE      the launched program ends with CODE
 //   checklayout LAYOUT           every control of a designed layout at its place, with its text
 //   settext CONTROL TEXT         put TEXT into a control (designed name or numeric ID)
 //   expecttext CONTROL TEXT      the control holds exactly TEXT

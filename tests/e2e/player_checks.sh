@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Checks of pictures of the player, shared by the journeys that show it. Sourced; the caller
+# provides `fail`.
+
+# How many pixels of a picture are (nearly) the given colour.
+count_colour() {
+  convert "$1" -fuzz 12% -fill white -opaque "$2" -fill black +opaque white \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The full-screen player playing the journeys' movie (player_movie.py): as wide as the screen,
+# with the orange square and the dark blue stage inside the movie area.
+check_full_screen_picture() {
+  local picture=$1 width height square stage
+  read -r width height < <(identify -format '%w %h\n' "$picture")
+  [ "$width" = "$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')" ] ||
+    fail "the player is $width pixels wide, not the screen's width"
+  # The movie area starts 10 pixels from the left and 33 from the top at 96 dots per inch.
+  convert "$picture" -crop "$((width - 20))x$((height - 53))+10+33" +repage "$picture.area.png"
+  square=$(count_colour "$picture.area.png" '#FF8A00')
+  stage=$(count_colour "$picture.area.png" '#102060')
+  [ "$square" -gt 200 ] || fail "the movie area shows no square ($square pixels)"
+  [ "$stage" -gt 2000 ] || fail "the movie area shows no stage colour ($stage pixels)"
+}
