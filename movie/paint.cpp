@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "movie/gradient.h"
 #include "movie/render_transform.h"
@@ -57,6 +58,40 @@ inline void Over(uint8_t* pixel, PremultipliedColor c, uint32_t weight) {
     pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
 }
 
+// `length` pixels covered whole by one colour: with nothing to fade it, an opaque colour
+// simply replaces what is there.
+void DepositWhole(const SpanOutput& out, int length, PremultipliedColor c) {
+    if (!out.pixels) {
+        for (int i = 0; i < length; ++i) {
+            uint16_t* sum = out.sums + 4 * i;
+            sum[0] = static_cast<uint16_t>(sum[0] + c.r);
+            sum[1] = static_cast<uint16_t>(sum[1] + c.g);
+            sum[2] = static_cast<uint16_t>(sum[2] + c.b);
+            sum[3] = static_cast<uint16_t>(sum[3] + c.a);
+        }
+        return;
+    }
+    if (out.clip) {
+        for (int i = 0; i < length; ++i) Over(out.pixels + 4 * i, c, out.clip[i]);
+        return;
+    }
+    if (c.a == 0) return;
+    if (c.a == 255) {
+        const uint8_t bytes[4] = {c.r, c.g, c.b, 255};
+        uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        for (int i = 0; i < length; ++i) std::memcpy(out.pixels + 4 * i, &word, 4);
+        return;
+    }
+    const uint32_t keep = 255 - c.a;
+    for (uint8_t* pixel = out.pixels; pixel < out.pixels + 4 * length; pixel += 4) {
+        pixel[0] = static_cast<uint8_t>(c.r + MulDiv255(pixel[0], keep));
+        pixel[1] = static_cast<uint8_t>(c.g + MulDiv255(pixel[1], keep));
+        pixel[2] = static_cast<uint8_t>(c.b + MulDiv255(pixel[2], keep));
+        pixel[3] = static_cast<uint8_t>(c.a + MulDiv255(pixel[3], keep));
+    }
+}
+
 // A pixel the region covers whole is the region's alone and goes straight onto the picture;
 // one it covers in part is summed with its neighbours' shares first.
 inline void Deposit(const SpanOutput& out, int i, PremultipliedColor c, uint32_t coverage) {
@@ -107,7 +142,7 @@ void AddGradient(const Paint& paint, int x, int y, int length, const uint8_t* co
             paint.jumps[spot.first]
                 ? paint.ramp[spot.weight < 128 ? spot.first : spot.second]
                 : Blend(paint.ramp[spot.first], paint.ramp[spot.second], spot.weight);
-        Deposit(out, i, color, coverage[i]);
+        Deposit(out, i, color, coverage ? coverage[i] : 255);
     }
 }
 
@@ -174,6 +209,10 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
              const SpanOutput& out) {
     switch (paint.kind) {
         case Paint::Kind::Solid:
+            if (!coverage) {
+                DepositWhole(out, length, paint.color);
+                break;
+            }
             for (int i = 0; i < length; ++i) Deposit(out, i, paint.color, coverage[i]);
             break;
         case Paint::Kind::LinearGradient:
@@ -229,6 +268,18 @@ void MergeSumsIntoMask(uint16_t* sums, uint8_t* mask, int length, const uint8_t*
         uint32_t a = std::min<uint32_t>(sums[3], 255);
         sums[0] = sums[1] = sums[2] = sums[3] = 0;
         if (clip) a = MulDiv255(a, clip[i]);
+        mask[i] = static_cast<uint8_t>(mask[i] + a - MulDiv255(mask[i], a));
+    }
+}
+
+void MergeWholeIntoMask(uint8_t* mask, int length, const uint8_t* clip) {
+    if (!clip) {
+        std::fill(mask, mask + length, uint8_t{255});
+        return;
+    }
+    for (int i = 0; i < length; ++i) {
+        const uint32_t a = clip[i];
+        if (a == 0) continue;
         mask[i] = static_cast<uint8_t>(mask[i] + a - MulDiv255(mask[i], a));
     }
 }

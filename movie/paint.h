@@ -51,8 +51,9 @@ struct SpanOutput {
 };
 
 // Lays the paint of `length` pixels of row `y` from column `x`, each weighted by its coverage
-// 0..255. Regions that split a pixel between them add up in the sums before the pixel is
-// composited once (CompositeSums); pixels covered whole are composited at once.
+// 0..255, or covered whole when `coverage` is null. Regions that split a pixel between them add
+// up in the sums before the pixel is composited once (CompositeSums); pixels covered whole are
+// composited at once.
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
              const SpanOutput& out);
 
@@ -63,6 +64,10 @@ void CompositeSums(uint16_t* sums, uint8_t* pixels, int length, const uint8_t* c
 // Merges the summed alpha of `length` pixels into mask coverage `mask` as a union, weighted by
 // `clip` when there is one, and clears the sums.
 void MergeSumsIntoMask(uint16_t* sums, uint8_t* mask, int length, const uint8_t* clip);
+
+// Merges `length` pixels covered whole into mask coverage `mask`, weighted by `clip` when there
+// is one, as MergeSumsIntoMask would merge them one region's paint at a time.
+void MergeWholeIntoMask(uint8_t* mask, int length, const uint8_t* clip);
 
 // a * b / 255, rounded.
 inline uint32_t MulDiv255(uint32_t a, uint32_t b) {

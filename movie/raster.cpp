@@ -28,9 +28,8 @@ void Rasterizer::Reset(int width, int height, bool antiAliased) {
     if (accumulation_.size() < static_cast<size_t>(width_) + 2) {
         accumulation_.assign(static_cast<size_t>(width_) + 2, 0);
         coverage_.assign(static_cast<size_t>(width_) + 2, 0);
+        whole_.assign(static_cast<size_t>(width_) + 2, 255);
     }
-    touchedMin_ = width_ + 2;
-    touchedMax_ = -1;
 }
 
 void Rasterizer::SetClip(int x0, int y0, int x1, int y1) {
@@ -91,26 +90,38 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
     }
     std::erase_if(segments_, [styles](const Segment& s) { return s.style >= styles; });
     if (winding_.size() < styles) winding_.resize(styles, 0);
+    if (firstRun_.size() < styles) {
+        firstRun_.resize(styles, -1);
+        lastRun_.resize(styles, -1);
+    }
     std::sort(segments_.begin(), segments_.end(),
               [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
-    active_.clear();
+    crossings_.clear();
+    rowStyles_.clear();
     nextSegment_ = 0;
 }
 
 void Rasterizer::CollectCrossings(double sampleY) {
-    while (nextSegment_ < segments_.size() && segments_[nextSegment_].yTop <= sampleY) {
-        active_.push_back(static_cast<uint32_t>(nextSegment_++));
-    }
-    crossings_.clear();
-    for (uint32_t index : active_) {
-        const Segment& s = segments_[index];
+    // Segments that have ended drop out; the rest move to where this line crosses them.
+    size_t kept = 0;
+    for (size_t i = 0; i < crossings_.size(); ++i) {
+        const Segment& s = crossings_[i].segment;
         if (s.yBottom <= sampleY) continue;
-        crossings_.push_back(
-            {s.xTop + (sampleY - s.yTop) * s.dxdy, s.dir, s.style, s.otherStyle, index});
+        crossings_[kept].x = s.xTop + (sampleY - s.yTop) * s.dxdy;
+        if (kept != i) crossings_[kept].segment = s;
+        ++kept;
     }
-    // The active list is kept in the previous line's order of x, which changes little from one
+    crossings_.resize(kept);
+    for (; nextSegment_ < segments_.size() && segments_[nextSegment_].yTop <= sampleY;
+         ++nextSegment_) {
+        const Segment& s = segments_[nextSegment_];
+        if (s.yBottom <= sampleY) continue;
+        crossings_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s});
+    }
+    // The crossings stay in the previous line's order of x, which changes little from one
     // sample line to the next, so insertion sort is close to linear here.
     for (size_t i = 1; i < crossings_.size(); ++i) {
+        if (!(crossings_[i].x < crossings_[i - 1].x)) continue;
         const Crossing c = crossings_[i];
         size_t j = i;
         while (j > 0 && crossings_[j - 1].x > c.x) {
@@ -119,17 +130,25 @@ void Rasterizer::CollectCrossings(double sampleY) {
         }
         crossings_[j] = c;
     }
-    active_.resize(crossings_.size());
-    for (size_t i = 0; i < crossings_.size(); ++i) active_[i] = crossings_[i].segment;
 }
 
 void Rasterizer::WalkCrossings(FillRule rule) {
+    if (rule == FillRule::NonZero) {
+        WalkCrossingsUnder<FillRule::NonZero>();
+    } else {
+        WalkCrossingsUnder<FillRule::EvenOdd>();
+    }
+}
+
+template <FillRule rule>
+void Rasterizer::WalkCrossingsUnder() {
     inside_.clear();
     double from = 0;
     for (const Crossing& c : crossings_) {
+        const Segment& s = c.segment;
         const uint32_t topBefore = inside_.empty() ? kNoStyle : inside_.back();
-        bool changed = Wind(rule, c.style, c.dir);
-        if (c.otherStyle != kNoStyle) changed = Wind(rule, c.otherStyle, -c.dir) || changed;
+        bool changed = Wind<rule>(s.style, s.dir);
+        if (s.otherStyle != kNoStyle) changed = Wind<rule>(s.otherStyle, -s.dir) || changed;
         if (!changed) continue;
         const uint32_t topAfter = inside_.empty() ? kNoStyle : inside_.back();
         if (topBefore == topAfter) continue;
@@ -137,13 +156,15 @@ void Rasterizer::WalkCrossings(FillRule rule) {
         from = c.x;
     }
     // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
+    if (inside_.empty() && rule == FillRule::NonZero) return;
     for (const Crossing& c : crossings_) {
-        winding_[c.style] = 0;
-        if (c.otherStyle != kNoStyle) winding_[c.otherStyle] = 0;
+        winding_[c.segment.style] = 0;
+        if (c.segment.otherStyle != kNoStyle) winding_[c.segment.otherStyle] = 0;
     }
 }
 
-bool Rasterizer::Wind(FillRule rule, uint32_t style, int dir) {
+template <FillRule rule>
+bool Rasterizer::Wind(uint32_t style, int dir) {
     const int before = winding_[style];
     const int after = before + dir;
     winding_[style] = after;
@@ -165,35 +186,24 @@ void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
     const int step = antiAliased_ && coarseColumns_ ? 4 : 1;
     const double perPixel = antiAliased_ ? 16.0 / step : 1;
     const double left = clipX0_ * perPixel, right = clipX1_ * perPixel;
-    const int a =
-        step * static_cast<int>(std::clamp(std::ceil(xFrom * perPixel - 0.5), left, right));
-    const int b = step * static_cast<int>(std::clamp(std::ceil(xTo * perPixel - 0.5), left, right));
-    if (a < b) runs_.push_back({style, a, b});
-}
-
-void Rasterizer::SortRunsByStyle() {
-    // Accumulation does not care about order within a style, so any sort by style will do;
-    // introsort allocates nothing.
-    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
-        return a.style < b.style || (a.style == b.style && a.from < b.from);
-    });
-}
-
-void Rasterizer::Accumulate(const Run& run) {
-    if (antiAliased_) {
-        const int pa = run.from >> 4, fa = run.from & 15, pb = run.to >> 4, fb = run.to & 15;
-        accumulation_[pa] += 16 - fa;
-        accumulation_[pa + 1] += fa;
-        accumulation_[pb] -= 16 - fb;
-        accumulation_[pb + 1] -= fb;
-        touchedMin_ = std::min(touchedMin_, pa);
-        touchedMax_ = std::max(touchedMax_, pb + 1);
+    // Clamped to the target first, the position is small and not negative, so truncation
+    // finds its ceiling without a library call.
+    const auto sample = [&](double x) {
+        const double v = std::clamp(x * perPixel - 0.5, left, right);
+        const int whole = static_cast<int>(v);
+        return step * (whole + (whole < v ? 1 : 0));
+    };
+    const int a = sample(xFrom), b = sample(xTo);
+    if (a >= b) return;
+    const int32_t index = static_cast<int32_t>(runs_.size());
+    runs_.push_back({a, b, -1});
+    if (lastRun_[style] < 0) {
+        firstRun_[style] = index;
+        rowStyles_.push_back(style);
     } else {
-        accumulation_[run.from] += 255;
-        accumulation_[run.to] -= 255;
-        touchedMin_ = std::min(touchedMin_, run.from);
-        touchedMax_ = std::max(touchedMax_, run.to);
+        runs_[lastRun_[style]].next = index;
     }
+    lastRun_[style] = index;
 }
 
 }  // namespace movie

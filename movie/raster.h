@@ -49,9 +49,10 @@ class Rasterizer {
     // sample, so regions that share an edge split its pixels between them without a gap: their
     // coverages add up to what one region would have had.
     //
-    // For each row, top to bottom: emit(y, style, x, length, coverage) for every run of pixels a
-    // style covers (styles ascending, runs left to right, coverage 1..255), then
-    // rowDone(y, first, end) with the columns the row touched.
+    // For each row, top to bottom: emit(y, style, x, length, coverage, whole) for every run of
+    // pixels a style covers (the styles of a row in no particular order, each style's runs left
+    // to right, coverage 1..255; `whole` when every pixel of the run is covered fully, 255),
+    // then rowDone(y, first, end) with the columns the row touched.
     template <class Emit, class RowDone>
     void Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& rowDone);
 
@@ -64,27 +65,30 @@ class Rasterizer {
         int dir;  // +1 drawn downwards, -1 upwards, for `style`; `otherStyle` takes -dir
         uint32_t style, otherStyle;
     };
+    // A segment the current sample line crosses, kept whole in one array so that walking a line
+    // reads memory in order; the array is in x order after each line.
     struct Crossing {
         double x;
-        int dir;
-        uint32_t style, otherStyle;
-        uint32_t segment;
+        Segment segment;
     };
     struct Run {
-        uint32_t style;
         int from, to;  // samples along the row, sixteen a pixel (one when aliased)
+        int32_t next;  // the style's next run in this row, or -1
     };
 
     void PrepareSweep(uint32_t styles);
     void CollectCrossings(double sampleY);
     void WalkCrossings(FillRule rule);
-    // Moves `style`'s winding by `dir`; answers whether the top style changed.
-    bool Wind(FillRule rule, uint32_t style, int dir);
+    template <FillRule rule>
+    void WalkCrossingsUnder();
+    // Moves `style`'s winding by `dir`; answers whether the style went in or out.
+    template <FillRule rule>
+    bool Wind(uint32_t style, int dir);
     void AddRun(uint32_t style, double xFrom, double xTo);
-    void SortRunsByStyle();
-    void Accumulate(const Run& run);
     template <class Emit>
     void EmitStyle(int y, uint32_t style, Emit& emit);
+    template <class Emit>
+    void EmitStyleAliased(int y, uint32_t style, Emit& emit);
 
     int width_ = 0, height_ = 0;
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
@@ -92,14 +96,17 @@ class Rasterizer {
     bool coarseColumns_ = false;
     double minY_ = 0, maxY_ = 0;
     std::vector<Segment> segments_;
-    std::vector<uint32_t> active_;
     std::vector<Crossing> crossings_;
-    std::vector<int> winding_;           // per style, zero between sample lines
-    std::vector<uint32_t> inside_;       // styles inside at the current point, ascending
-    std::vector<Run> runs_;              // of the current row
-    std::vector<int32_t> accumulation_;  // per-pixel deltas of coverage, width + 2
-    std::vector<uint8_t> coverage_;      // one row of finished coverage
-    int touchedMin_ = 0, touchedMax_ = -1;
+    std::vector<int> winding_;                 // per style, zero between sample lines
+    std::vector<uint32_t> inside_;             // styles inside at the current point, ascending
+    std::vector<Run> runs_;                    // of the current row
+    std::vector<int32_t> firstRun_, lastRun_;  // per style: its runs in this row, or -1
+    std::vector<uint32_t> rowStyles_;          // styles with runs in this row
+    std::vector<int32_t> accumulation_;        // per-pixel deltas of coverage, width + 2
+    std::vector<int> marks_;                   // where a style's deltas sit
+    std::vector<uint8_t> coverage_;            // one row of finished coverage
+    std::vector<uint8_t> whole_;               // a row of full coverage
+    int rowFirst_ = 0, rowEnd_ = 0;
     size_t nextSegment_ = 0;
 };
 
@@ -117,43 +124,102 @@ void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& ro
             WalkCrossings(rule);
         }
         if (runs_.empty()) continue;
-        SortRunsByStyle();
-        int first = width_, end = 0;
-        size_t i = 0;
-        while (i < runs_.size()) {
-            const uint32_t style = runs_[i].style;
-            for (; i < runs_.size() && runs_[i].style == style; ++i) Accumulate(runs_[i]);
-            first = std::min(first, touchedMin_);
-            end = std::max(end, std::min(touchedMax_, width_ - 1) + 1);
-            EmitStyle(y, style, emit);
+        rowFirst_ = width_;
+        rowEnd_ = 0;
+        for (uint32_t style : rowStyles_) {
+            if (antiAliased_) {
+                EmitStyle(y, style, emit);
+            } else {
+                EmitStyleAliased(y, style, emit);
+            }
+            firstRun_[style] = lastRun_[style] = -1;
         }
-        if (first < end) rowDone(y, first, end);
+        rowStyles_.clear();
+        if (rowFirst_ < rowEnd_) rowDone(y, rowFirst_, rowEnd_);
+    }
+}
+
+template <class Emit>
+void Rasterizer::EmitStyleAliased(int y, uint32_t style, Emit& emit) {
+    // One sample line a row: the runs are the pixels, in order and apart.
+    for (int32_t r = firstRun_[style]; r >= 0;) {
+        const int from = runs_[r].from;
+        int to = runs_[r].to;
+        r = runs_[r].next;
+        while (r >= 0 && runs_[r].from == to) {
+            to = runs_[r].to;
+            r = runs_[r].next;
+        }
+        emit(y, style, from, to - from, &whole_[from], true);
+        rowFirst_ = std::min(rowFirst_, from);
+        rowEnd_ = std::max(rowEnd_, to);
     }
 }
 
 template <class Emit>
 void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
-    if (touchedMin_ > touchedMax_) return;
-    const int last = std::min(touchedMax_, width_ - 1);
+    // Each run changes the coverage only at the pixels its ends fall in and the ones after them,
+    // so the row is walked from one such place to the next rather than pixel by pixel: between
+    // two of them the coverage stays the same.
+    marks_.clear();
+    const auto mark = [&](int pixel, int delta) {
+        if (delta == 0) return;
+        accumulation_[pixel] += delta;
+        marks_.push_back(pixel);
+    };
+    for (int32_t r = firstRun_[style]; r >= 0; r = runs_[r].next) {
+        const int from = runs_[r].from, to = runs_[r].to;
+        const int pa = from >> 4, fa = from & 15, pb = to >> 4, fb = to & 15;
+        mark(pa, 16 - fa);
+        mark(pa + 1, fa);
+        mark(pb, fb - 16);
+        mark(pb + 1, -fb);
+    }
+    if (marks_.size() <= 32) {
+        for (size_t i = 1; i < marks_.size(); ++i) {
+            const int m = marks_[i];
+            size_t j = i;
+            for (; j > 0 && marks_[j - 1] > m; --j) marks_[j] = marks_[j - 1];
+            marks_[j] = m;
+        }
+    } else {
+        std::sort(marks_.begin(), marks_.end());
+    }
+    // Runs shorter than this go out with their neighbours' partial coverage rather than on
+    // their own.
+    constexpr int kWholeRun = 8;
     int32_t running = 0;
-    int runStart = -1;
-    for (int x = touchedMin_; x <= last; ++x) {
-        running += accumulation_[x];
-        accumulation_[x] = 0;
+    int partFrom = -1, partTo = -1;
+    const auto flushPart = [&] {
+        if (partFrom < 0) return;
+        emit(y, style, partFrom, partTo - partFrom, &coverage_[partFrom], false);
+        rowFirst_ = std::min(rowFirst_, partFrom);
+        rowEnd_ = std::max(rowEnd_, partTo);
+        partFrom = -1;
+    };
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        const int at = marks_[i];
+        running += accumulation_[at];
+        accumulation_[at] = 0;
+        const int next = i + 1 < marks_.size() ? marks_[i + 1] : at;
+        const int end = std::min(next, width_);
+        if (at >= end) continue;
         // 4 sub-scanlines x 16 positions = 64 samples a pixel.
-        const int value = antiAliased_ ? (running * 255 + 32) >> 6 : running;
-        coverage_[x] = static_cast<uint8_t>(std::clamp(value, 0, 255));
-        if (coverage_[x] != 0) {
-            if (runStart < 0) runStart = x;
-        } else if (runStart >= 0) {
-            emit(y, style, runStart, x - runStart, &coverage_[runStart]);
-            runStart = -1;
+        const int value = std::clamp((running * 255 + 32) >> 6, 0, 255);
+        if (value == 0) {
+            flushPart();
+        } else if (value == 255 && end - at >= kWholeRun) {
+            flushPart();
+            emit(y, style, at, end - at, &whole_[at], true);
+            rowFirst_ = std::min(rowFirst_, at);
+            rowEnd_ = std::max(rowEnd_, end);
+        } else {
+            std::fill(&coverage_[at], &coverage_[end], static_cast<uint8_t>(value));
+            if (partFrom < 0) partFrom = at;
+            partTo = end;
         }
     }
-    if (runStart >= 0) emit(y, style, runStart, last + 1 - runStart, &coverage_[runStart]);
-    for (int x = last + 1; x <= touchedMax_; ++x) accumulation_[x] = 0;
-    touchedMin_ = width_ + 2;
-    touchedMax_ = -1;
+    flushPart();
 }
 
 }  // namespace movie

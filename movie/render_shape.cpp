@@ -265,27 +265,41 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target)
     if (raster_.Empty() || styles == 0) return;
     const size_t row = static_cast<size_t>(target.width) * 4;
     if (sums_.size() < row) sums_.assign(row, 0);
+    // Only pixels a region covers in part wait in the sums; the rest of the row is done when
+    // its run is laid.
+    parts_.clear();
     raster_.Sweep(
         rule, styles,
-        [&](int y, uint32_t style, int x, int length, const uint8_t* coverage) {
+        [&](int y, uint32_t style, int x, int length, const uint8_t* coverage, bool whole) {
             const size_t offset = static_cast<size_t>(y) * target.width + x;
+            const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
+            if (whole && target.maskOut) {
+                MergeWholeIntoMask(target.maskOut + offset, length, clip);
+                return;
+            }
             SpanOutput out;
             out.sums = &sums_[static_cast<size_t>(x) * 4];
             if (!target.maskOut) {
                 out.pixels = target.picture->Pixel(x, y);
-                out.clip = target.clip ? target.clip + offset : nullptr;
+                out.clip = clip;
             }
-            AddSpan(paints_[style], x, y, length, coverage, out);
+            AddSpan(paints_[style], x, y, length, whole ? nullptr : coverage, out);
+            if (!whole) parts_.push_back({x, x + length});
         },
-        [&](int y, int first, int end) {
-            const size_t offset = static_cast<size_t>(y) * target.width + first;
-            const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
-            uint16_t* sums = &sums_[static_cast<size_t>(first) * 4];
-            if (target.maskOut) {
-                MergeSumsIntoMask(sums, target.maskOut + offset, end - first, clip);
-            } else {
-                CompositeSums(sums, target.picture->Pixel(first, y), end - first, clip);
+        [&](int y, int, int) {
+            // Parts may overlap where regions share pixels; compositing clears the sums, so a
+            // pixel met again is passed over.
+            for (const auto& [first, end] : parts_) {
+                const size_t offset = static_cast<size_t>(y) * target.width + first;
+                const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
+                uint16_t* sums = &sums_[static_cast<size_t>(first) * 4];
+                if (target.maskOut) {
+                    MergeSumsIntoMask(sums, target.maskOut + offset, end - first, clip);
+                } else {
+                    CompositeSums(sums, target.picture->Pixel(first, y), end - first, clip);
+                }
             }
+            parts_.clear();
         });
 }
 

@@ -3,6 +3,7 @@
 // rasterizer onto the picture or into a mask's coverage.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "movie/geometry.h"
@@ -51,9 +52,10 @@ class ShapeDrawer {
     void Fill(FillRule rule, uint32_t styles, const DrawTarget& target);
 
     Rasterizer raster_;
-    std::vector<Paint> paints_;      // per style of the sweep under way
-    std::vector<uint32_t> styleOf_;  // fill index to style of the sweep under way, or none
-    std::vector<uint16_t> sums_;     // one row of summed premultiplied paint
+    std::vector<Paint> paints_;               // per style of the sweep under way
+    std::vector<uint32_t> styleOf_;           // fill index to style of the sweep under way, or none
+    std::vector<uint16_t> sums_;              // one row of summed premultiplied paint
+    std::vector<std::pair<int, int>> parts_;  // columns [first, end) of the row with sums
     // Edge indexes grouped by fill style and by line style, in file order within each group.
     std::vector<uint32_t> fillStart_, fillEdges_, lineStart_, lineEdges_;
     Polyline points_;

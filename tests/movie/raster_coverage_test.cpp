@@ -18,7 +18,7 @@ std::vector<int> Sweep(Rasterizer& r, FillRule rule) {
     int lastY = -1, lastEnd = -1;
     r.Sweep(
         rule, 1,
-        [&](int y, uint32_t style, int x, int length, const uint8_t* c) {
+        [&](int y, uint32_t style, int x, int length, const uint8_t* c, bool) {
             // Rows arrive top to bottom and runs left to right without overlapping.
             EXPECT_TRUE(y > lastY || (y == lastY && x >= lastEnd));
             EXPECT_EQ(style, 0u);
@@ -160,7 +160,7 @@ TEST(RasterCoverage, RegionsSharingAnEdgeSplitItsPixelsWithoutGap) {
     std::vector<int> rowsDone;
     r.Sweep(
         FillRule::NonZero, 3,
-        [&](int y, uint32_t style, int x, int length, const uint8_t* c) {
+        [&](int y, uint32_t style, int x, int length, const uint8_t* c, bool) {
             ASSERT_LT(style, 3u);
             for (int i = 0; i < length; ++i) cov[style][y * 10 + x + i] = c[i];
         },
@@ -185,7 +185,7 @@ std::vector<int> SweepStyles(Rasterizer& r, FillRule rule, uint32_t styles) {
     std::vector<int> cov(area * styles, 0);
     r.Sweep(
         rule, styles,
-        [&](int y, uint32_t style, int x, int length, const uint8_t* c) {
+        [&](int y, uint32_t style, int x, int length, const uint8_t* c, bool) {
             for (int i = 0; i < length; ++i) {
                 cov[style * area + static_cast<size_t>(y) * r.Width() + x + i] = c[i];
             }

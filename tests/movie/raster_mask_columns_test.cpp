@@ -17,7 +17,7 @@ int CoverageAt(bool coarse, double right, int x) {
     int found = 0;
     r.Sweep(
         FillRule::EvenOdd, 1,
-        [&](int, uint32_t, int from, int length, const uint8_t* c) {
+        [&](int, uint32_t, int from, int length, const uint8_t* c, bool) {
             if (x >= from && x < from + length) found = c[x - from];
         },
         [](int, int, int) {});
@@ -30,8 +30,8 @@ TEST(RasterMaskColumns, FourPositionsAPixelAcrossForMasks) {
         int fine, coarse;  // coverage of pixel 10
     };
     // Sixteen positions sit at (k + 0.5) / 16, four at (k + 0.5) / 4.
-    for (const Case& c : {Case{10.95, 239, 255}, Case{10.45, 112, 128}, Case{10.10, 32, 0},
-                          Case{11.0, 255, 255}}) {
+    for (const Case& c :
+         {Case{10.95, 239, 255}, Case{10.45, 112, 128}, Case{10.10, 32, 0}, Case{11.0, 255, 255}}) {
         SCOPED_TRACE(c.right);
         EXPECT_NEAR(CoverageAt(false, c.right, 10), c.fine, 1);
         EXPECT_NEAR(CoverageAt(true, c.right, 10), c.coarse, 1);
@@ -47,7 +47,7 @@ TEST(RasterMaskColumns, ResetGoesBackToSixteenPositions) {
     int found = -1;
     r.Sweep(
         FillRule::EvenOdd, 1,
-        [&](int, uint32_t, int from, int length, const uint8_t* c) {
+        [&](int, uint32_t, int from, int length, const uint8_t* c, bool) {
             if (10 >= from && 10 < from + length) found = c[10 - from];
         },
         [](int, int, int) {});
