@@ -161,11 +161,14 @@ void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
     // Each run changes the coverage only at the pixels its ends fall in and the ones after them,
     // so the row is walked from one such place to the next rather than pixel by pixel: between
     // two of them the coverage stays the same.
+    // The sub-lines of a row mostly cross a region's edges in the same pixels: a pixel already
+    // holding a delta is already marked, which keeps the marks few and the sort short. (A pixel
+    // whose deltas cancel and come back is marked twice; it reads as nothing the second time.)
     marks_.clear();
     const auto mark = [&](int pixel, int delta) {
         if (delta == 0) return;
+        if (accumulation_[pixel] == 0) marks_.push_back(pixel);
         accumulation_[pixel] += delta;
-        marks_.push_back(pixel);
     };
     for (int32_t r = firstRun_[style]; r >= 0; r = runs_[r].next) {
         const int from = runs_[r].from, to = runs_[r].to;
