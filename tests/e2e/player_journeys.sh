@@ -72,18 +72,43 @@ case $journey in
     check_full_screen_picture "$work/screen.bmp"
     ;;
   preview)
-    wine_env_run "$host_exe" "$(wine_env_winpath "$work/waves.scr")" "$(wine_env_winpath "$work/host.bmp")" \
-      >"$work/host.log" 2>&1 || fail "$(cat "$work/host.log")"
+    wine_env_run "$host_exe" "$(wine_env_winpath "$work/waves.scr")" "$(wine_env_winpath "$work")" \
+      >"$work/host.log" 2>&1 &
+    host=$!
+    # The host's client area as the X server shows it, at each of the host's two moments.
+    for moment in probe player; do
+      for _ in $(seq 1 1200); do
+        [ -s "$work/$moment.ready" ] || ! kill -0 "$host" 2>/dev/null && break
+        sleep 0.1
+      done
+      [ -s "$work/$moment.ready" ] || fail "the host did not get to its $moment: $(cat "$work/host.log")"
+      read -r x y w h <"$work/$moment.ready"
+      import -window root -crop "${w}x${h}+${x}+${y}" +repage "$work/$moment.png"
+      : >"$work/$moment.taken"
+    done
+    wait "$host" || fail "$(cat "$work/host.log")"
     cat "$work/host.log"
-    # Wine's X11 driver does not show a window of one process inside another process's window
-    # (neither the screen nor either window's device context holds its pixels), so what the
-    # preview draws is only reported here; that it sits in the host, fills it and ends with it is
-    # checked above by the host.
-    echo "movie pixels seen in the host: $(count_colour "$work/host.bmp" '#FF8A00')"
     [ ! -e "$work/waves.swf" ] || fail "the temporary movie file is still there after the end"
     mkdir -p "$work_root/screenshots"
-    convert "$work/host.bmp" "$work_root/screenshots/player_preview.png"
+    cp "$work/player.png" "$work_root/screenshots/player_preview.png"
     echo "screenshot: $work_root/screenshots/player_preview.png"
+
+    area=$((w * h))
+    probe_red=$(count_colour "$work/probe.png" '#FF0000')
+    stage=$(count_colour "$work/player.png" '#102060')
+    square=$(count_colour "$work/player.png" '#FF8A00')
+    echo "the probe's red covers $probe_red of $area pixels; the preview shows $stage stage and $square square pixels"
+    if [ "$probe_red" -gt $((area * 9 / 10)) ]; then
+      # This display shows what a child window of another process paints: so must it show the
+      # movie, whose stage fills most of the miniature.
+      [ "$stage" -gt $((area / 2)) ] || fail "the preview shows no movie ($stage stage pixels)"
+      [ "$square" -gt 0 ] || fail "the preview shows no square"
+    else
+      # Wine paints a child window of another process into nothing: the probe's plain red child
+      # does not show either, so the movie's pixels cannot be seen here. Placement, painting and
+      # lifetime were checked by the host.
+      echo "NOTE: this display does not show child windows of other processes; movie pixels not checked"
+    fi
     ;;
   *)
     fail "no journey named $journey"

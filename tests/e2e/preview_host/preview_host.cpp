@@ -1,18 +1,24 @@
 // Stands in for the display settings dialog: a small window whose handle is handed to the player
-// with /p, as Windows does for the miniature preview. It waits for the player's window to appear
-// inside it, saves a picture of its own client area, then goes away and checks that the player
-// ends with it.
+// with /p, as Windows does for the miniature preview.
 //
-//   preview_host PLAYER.scr PICTURE.bmp
+//   preview_host PLAYER.scr FOLDER
 //
-// Prints what it saw; exit code 0 when the player put its window inside the host, filled its client
-// area and ended after the host was gone.
+// First a probe: this program starts itself as another process that fills the host with a red
+// child window, so the runner can tell whether this display shows child windows of another
+// process at all. Then the player: it must put its window inside the host, fill the client area,
+// paint it and end after the host is gone. At each of the two moments the host writes
+// FOLDER\<probe|player>.ready holding the client area's place on the screen ("X Y WIDTH HEIGHT")
+// and waits for FOLDER\<probe|player>.taken, written by the runner once it has its picture.
+//
+// Prints what it saw; exit code 0 when the player behaved.
+//
+//   preview_host --probe HOST       the probe's own process: a red child window filling HOST
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -20,7 +26,9 @@ constexpr int kHostWidth = 152;  // the miniature monitor of the display setting
 constexpr int kHostHeight = 112;
 constexpr DWORD kAppearMs = 60000;
 constexpr DWORD kSettleMs = 3000;
+constexpr DWORD kPictureMs = 60000;
 constexpr DWORD kExitMs = 30000;
+constexpr UINT_PTR kHostCheckTimer = 1;
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -42,65 +50,208 @@ bool PumpUntil(DWORD ms, Done done) {
     }
 }
 
-HWND PlayerChild(HWND host, DWORD playerProcess) {
+HWND ChildOf(HWND host, DWORD process) {
     for (HWND child = GetWindow(host, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(child, &process);
-        if (process == playerProcess && IsWindowVisible(child)) return child;
+        DWORD owner = 0;
+        GetWindowThreadProcessId(child, &owner);
+        if (owner == process && IsWindowVisible(child)) return child;
     }
     return nullptr;
 }
 
-// Copies from the screen rather than from the host's own surface: the player's window belongs to
-// another process, and only the screen holds both.
-bool SaveClientPicture(HWND window, const std::wstring& path) {
+// A window, or one of its descendants, that still waits for its WM_PAINT.
+HWND UnpaintedWithin(HWND window) {
+    if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) return window;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (HWND unpainted = UnpaintedWithin(child)) return unpainted;
+    }
+    return nullptr;
+}
+
+// A visible child of `window` that covers exactly `area` (in `host`'s client coordinates).
+bool ChildCovers(HWND window, HWND host, const RECT& area) {
+    for (HWND inner = GetWindow(window, GW_CHILD); inner; inner = GetWindow(inner, GW_HWNDNEXT)) {
+        RECT placed{};
+        GetWindowRect(inner, &placed);
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&placed), 2);
+        if (IsWindowVisible(inner) && EqualRect(&placed, &area)) return true;
+    }
+    return false;
+}
+
+bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Tells the runner where the host's client area is on the screen and waits until it has taken
+// its picture.
+bool HandOverForPicture(HWND host, const std::wstring& folder, const wchar_t* moment) {
     RECT area{};
-    GetClientRect(window, &area);
-    const int width = area.right, height = area.bottom;
+    GetClientRect(host, &area);
     POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    HDC source = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(source);
-    HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, origin.x, origin.y, SRCCOPY);
-    SelectObject(memory, old);
-
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<char> pixels(static_cast<size_t>(stride) * height);
-    const int rows = GetDIBits(memory, bitmap, 0, height, pixels.data(),
-                               reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, source);
-    if (rows != height) return false;
-
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ClientToScreen(host, &origin);
+    char place[64];
+    const int length = std::snprintf(place, sizeof(place), "%ld %ld %ld %ld\n", origin.x, origin.y,
+                                     area.right, area.bottom);
+    const std::wstring base = folder + L"\\" + moment;
+    HANDLE out = CreateFileW((base + L".ready").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool ok = WriteFile(out, &file, sizeof(file), &written, nullptr) &&
-              WriteFile(out, &header, sizeof(header), &written, nullptr) &&
-              WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+    const bool ok = WriteFile(out, place, static_cast<DWORD>(length), &written, nullptr);
     CloseHandle(out);
-    return ok;
+    return ok && PumpUntil(kPictureMs, [&] { return FileExists(base + L".taken"); });
+}
+
+bool StartProcess(const std::wstring& program, const std::wstring& arguments,
+                  PROCESS_INFORMATION& started) {
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &started);
+}
+
+bool WaitForExit(const PROCESS_INFORMATION& process) {
+    return PumpUntil(kExitMs,
+                     [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; });
+}
+
+// --- the probe's process
+
+LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &paint.rcPaint, red);
+            DeleteObject(red);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_TIMER:
+            if (!IsWindow(GetParent(window))) DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+int RunProbe(HWND host) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW probeClass{};
+    probeClass.lpfnWndProc = ProbeProc;
+    probeClass.hInstance = instance;
+    probeClass.lpszClassName = L"VarnexPreviewProbe";
+    RegisterClassW(&probeClass);
+    RECT area{};
+    GetClientRect(host, &area);
+    HWND probe = CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"VarnexPreviewProbe", L"", WS_CHILD, 0, 0,
+                                 area.right, area.bottom, host, nullptr, instance, nullptr);
+    if (!probe) return 1;
+    SetTimer(probe, kHostCheckTimer, 200, nullptr);
+    ShowWindow(probe, SW_SHOWNA);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    return 0;
+}
+
+// --- the host
+
+int Probe(HWND host, const std::wstring& self, const std::wstring& folder) {
+    PROCESS_INFORMATION probe{};
+    if (!StartProcess(self, L"--probe " + std::to_wstring(reinterpret_cast<uintptr_t>(host)),
+                      probe)) {
+        std::printf("FAILED: cannot start the probe\n");
+        return 1;
+    }
+    int failures = 0;
+    HWND child = nullptr;
+    if (!PumpUntil(kAppearMs, [&] { return (child = ChildOf(host, probe.dwProcessId)); })) {
+        std::printf("FAILED: the probe's window did not appear inside the host\n");
+        ++failures;
+    } else {
+        PumpUntil(kSettleMs / 3, [] { return false; });
+        if (!HandOverForPicture(host, folder, L"probe")) {
+            std::printf("FAILED: no picture of the probe was taken\n");
+            ++failures;
+        }
+        PostMessageW(child, WM_CLOSE, 0, 0);
+    }
+    if (!WaitForExit(probe)) TerminateProcess(probe.hProcess, 1);
+    CloseHandle(probe.hThread);
+    CloseHandle(probe.hProcess);
+    return failures;
+}
+
+int Preview(HWND host, const std::wstring& player, const std::wstring& folder) {
+    PROCESS_INFORMATION started{};
+    if (!StartProcess(player, L"/p " + std::to_wstring(reinterpret_cast<uintptr_t>(host)),
+                      started)) {
+        std::printf("FAILED: cannot start %ls\n", player.c_str());
+        return 1;
+    }
+    int failures = 0;
+    HWND child = nullptr;
+    if (!PumpUntil(kAppearMs, [&] { return (child = ChildOf(host, started.dwProcessId)); })) {
+        std::printf("FAILED: no player window appeared inside the host\n");
+        ++failures;
+    } else {
+        PumpUntil(kSettleMs, [] { return false; });
+        RECT inside{}, placed{};
+        GetClientRect(host, &inside);
+        GetWindowRect(child, &placed);
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&placed), 2);
+        std::printf("player window at %ld,%ld size %ldx%ld in a host of %ldx%ld\n", placed.left,
+                    placed.top, placed.right - placed.left, placed.bottom - placed.top,
+                    inside.right, inside.bottom);
+        if (!EqualRect(&placed, &inside)) {
+            std::printf("FAILED: the player does not fill the host's client area\n");
+            ++failures;
+        }
+        if (!ChildCovers(child, host, inside)) {
+            std::printf("FAILED: no movie window fills the player's window\n");
+            ++failures;
+        }
+        if (HWND unpainted = UnpaintedWithin(child)) {
+            std::printf("FAILED: window %p of the player was never painted\n",
+                        static_cast<void*>(unpainted));
+            ++failures;
+        } else {
+            std::printf("every window of the player has painted\n");
+        }
+        if (!HandOverForPicture(host, folder, L"player")) {
+            std::printf("FAILED: no picture of the player was taken\n");
+            ++failures;
+        }
+    }
+
+    DestroyWindow(host);
+    if (!WaitForExit(started)) {
+        std::printf("FAILED: the player still runs after its host window went away\n");
+        TerminateProcess(started.hProcess, 1);
+        ++failures;
+    } else {
+        std::printf("the player ended with its host\n");
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return failures;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && std::wstring(argv[1]) == L"--probe") {
+        return RunProbe(
+            reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoull(argv[2], nullptr, 10))));
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: preview_host PLAYER.scr PICTURE.bmp\n");
+        std::fprintf(stderr, "usage: preview_host PLAYER.scr FOLDER\n");
         return 2;
     }
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -120,53 +271,10 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("FAILED: cannot create the host window\n");
         return 1;
     }
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
 
-    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\" /p " +
-                               std::to_wstring(reinterpret_cast<uintptr_t>(host));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION player{};
-    if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &player)) {
-        std::printf("FAILED: cannot start %ls\n", argv[1]);
-        return 1;
-    }
-
-    int failures = 0;
-    HWND child = nullptr;
-    if (!PumpUntil(kAppearMs, [&] { return (child = PlayerChild(host, player.dwProcessId)); })) {
-        std::printf("FAILED: no player window appeared inside the host\n");
-        ++failures;
-    } else {
-        PumpUntil(kSettleMs, [] { return false; });
-        RECT inside{}, placed{};
-        GetClientRect(host, &inside);
-        GetWindowRect(child, &placed);
-        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&placed), 2);
-        std::printf("player window at %ld,%ld size %ldx%ld in a host of %ldx%ld\n", placed.left,
-                    placed.top, placed.right - placed.left, placed.bottom - placed.top,
-                    inside.right, inside.bottom);
-        if (placed.left != 0 || placed.top != 0 || placed.right != inside.right ||
-            placed.bottom != inside.bottom) {
-            std::printf("FAILED: the player does not fill the host's client area\n");
-            ++failures;
-        }
-        if (!SaveClientPicture(host, argv[2])) {
-            std::printf("FAILED: cannot save the host's picture\n");
-            ++failures;
-        }
-    }
-
-    DestroyWindow(host);
-    if (!PumpUntil(kExitMs,
-                   [&] { return WaitForSingleObject(player.hProcess, 0) == WAIT_OBJECT_0; })) {
-        std::printf("FAILED: the player still runs after its host window went away\n");
-        TerminateProcess(player.hProcess, 1);
-        ++failures;
-    } else {
-        std::printf("the player ended with its host\n");
-    }
-    CloseHandle(player.hThread);
-    CloseHandle(player.hProcess);
+    int failures = Probe(host, self, argv[2]);
+    failures += Preview(host, argv[1], argv[2]);
     return failures == 0 ? 0 : 1;
 }
