@@ -34,8 +34,12 @@ inline RampSpot LocateOnRamp(double t, SpreadMode spread, bool antiAliased = fal
     // Far outside the square every spread mode still lands somewhere in the ramp; clamping
     // first keeps the conversion defined (NaN included, which becomes 0).
     const double clamped = t > -1e9 ? (t < 1e9 ? t : 1e9) : -1e9;
-    int64_t steps = static_cast<int64_t>(std::floor(clamped * 65536)) -
-                    (antiAliased ? 256 : 128);  // 1/256 entries
+    // Floor by truncation: far cheaper per pixel than the library call, and the clamp keeps
+    // the value well inside the integer's range.
+    const double scaled = clamped * 65536;
+    int64_t steps = static_cast<int64_t>(scaled);
+    if (scaled < static_cast<double>(steps)) --steps;
+    steps -= antiAliased ? 256 : 128;  // 1/256 entries
     switch (spread) {
         case SpreadMode::Repeat:
             steps &= 65535;

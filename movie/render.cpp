@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "movie/render_shape.h"
@@ -29,7 +30,7 @@ struct Box {
 // letting each object's lower neighbours show through its faded edge.
 struct ActiveMask {
     uint16_t clipDepth = 0;
-    const uint8_t* coverage = nullptr;
+    uint8_t* coverage = nullptr;
     Image* layer = nullptr;
     Image* under = nullptr;  // where the layer goes when the mask ends
     Box underArea;
@@ -61,7 +62,8 @@ class FrameRenderer {
     std::vector<Image> layerPool_;
     size_t masksInUse_ = 0;
     std::vector<ActiveMask> maskStack_;
-    Shape fillsOnly_;  // reused so that a mask's shape is copied without allocating each frame
+    Shape fillsOnly_;    // reused so that a mask's shape is copied without allocating each frame
+    Extent maskExtent_;  // of the mask being drawn
 };
 
 // The stage's twips to the picture's pixels, "show all": uniform, centred.
@@ -96,12 +98,11 @@ bool StageToPicture(const Rect& stage, int width, int height, Matrix& view, int 
 }
 
 void FillBackground(Image& target, Rgba color) {
-    for (size_t i = 0; i + 3 < target.rgba.size(); i += 4) {
-        target.rgba[i] = color.r;
-        target.rgba[i + 1] = color.g;
-        target.rgba[i + 2] = color.b;
-        target.rgba[i + 3] = 255;
-    }
+    const uint8_t bytes[4] = {color.r, color.g, color.b, 255};
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    uint8_t* pixel = target.rgba.data();
+    for (size_t i = 0; i + 3 < target.rgba.size(); i += 4) std::memcpy(pixel + i, &word, 4);
 }
 
 void FrameRenderer::Render(const Movie& movie, const TimelineState& root, Image& target,
@@ -170,6 +171,7 @@ void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevi
         target.clipY1 = area_.y1;
         target.picture = picture_;
         target.maskOut = maskOut;
+        if (maskOut != nullptr) target.maskExtent = &maskExtent_;
         drawer_.Draw(*shape, toDevice, colors, viewScale_, target);
     } else if (object.sprite) {
         DrawList(*object.sprite, toDevice, colors, maskOut, nesting + 1);
@@ -193,26 +195,18 @@ ActiveMask FrameRenderer::BeginMask(const DisplayObject& object, const Matrix& t
     Image& layer = layerPool_[masksInUse_];
     ++masksInUse_;
     mask.pooled = true;
-    coverage.assign(pixels, 0);
+    // A pooled coverage buffer is handed back cleared (EndMask), so only a new size costs a
+    // fill of the whole picture.
+    if (coverage.size() != pixels) coverage.assign(pixels, 0);
     if (layer.width != width || layer.height != height) layer = Image(width, height);
     // Outer masks are not applied here: the layer this one ends in passes through them.
     area_ = mask.underArea;
+    maskExtent_ = {};
     DrawObject(object, toDevice, ColorTransform{}, coverage.data(), nesting);
     mask.coverage = coverage.data();
-
-    Box box{area_.x1, area_.y1, area_.x0, area_.y0};
-    for (int y = area_.y0; y < area_.y1; ++y) {
-        const uint8_t* row = coverage.data() + static_cast<size_t>(y) * width;
-        const uint8_t* first =
-            std::find_if(row + area_.x0, row + area_.x1, [](uint8_t v) { return v != 0; });
-        if (first == row + area_.x1) continue;
-        const uint8_t* last = row + area_.x1;
-        while (last[-1] == 0) --last;
-        box.x0 = std::min(box.x0, static_cast<int>(first - row));
-        box.x1 = std::max(box.x1, static_cast<int>(last - row));
-        box.y0 = std::min(box.y0, y);
-        box.y1 = y + 1;
-    }
+    // Every span leaves some coverage behind, so where the spans went is where the mask covers.
+    const Box box{std::max(maskExtent_.x0, area_.x0), std::max(maskExtent_.y0, area_.y0),
+                  std::min(maskExtent_.x1, area_.x1), std::min(maskExtent_.y1, area_.y1)};
     mask.box = box.Empty() ? Box{} : box;
     mask.layer = &layer;
     for (int y = mask.box.y0; y < mask.box.y1; ++y) {
@@ -254,7 +248,13 @@ void FrameRenderer::EndMask(const ActiveMask& mask) {
             }
         }
     }
-    if (mask.pooled) --masksInUse_;
+    if (mask.pooled) {
+        --masksInUse_;
+        for (int y = mask.box.y0; y < mask.box.y1; ++y) {
+            uint8_t* row = mask.coverage + static_cast<size_t>(y) * mask.under->width;
+            std::fill(row + mask.box.x0, row + mask.box.x1, uint8_t{0});
+        }
+    }
     picture_ = mask.under;
     area_ = mask.underArea;
 }

@@ -273,6 +273,7 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target)
         [&](int y, uint32_t style, int x, int length, const uint8_t* coverage, bool whole) {
             const size_t offset = static_cast<size_t>(y) * target.width + x;
             const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
+            if (target.maskExtent) target.maskExtent->Add(x, y, length);
             if (whole && target.maskOut) {
                 MergeWholeIntoMask(target.maskOut + offset, length, clip);
                 return;

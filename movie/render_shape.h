@@ -2,6 +2,8 @@
 // Draws one shape: per style group its fills in order, then its lines, each through the
 // rasterizer onto the picture or into a mask's coverage.
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -14,6 +16,18 @@
 
 namespace movie {
 
+// Columns [x0, x1) and rows [y0, y1) that spans reached; empty until the first one.
+struct Extent {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    void Add(int x, int y, int length) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x + length);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y + 1);
+    }
+};
+
 // Where a shape's spans go.
 struct DrawTarget {
     int width = 0, height = 0;
@@ -22,6 +36,7 @@ struct DrawTarget {
     Image* picture = nullptr;                                        // composite paints here...
     uint8_t* maskOut = nullptr;     // ...or, when set, add coverage to this width x height mask
     const uint8_t* clip = nullptr;  // coverage of the masks in force (width x height), or none
+    Extent* maskExtent = nullptr;   // grown by every span added to maskOut, when set
 };
 
 class ShapeDrawer {
