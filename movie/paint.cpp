@@ -58,17 +58,24 @@ inline void Over(uint8_t* pixel, PremultipliedColor c, uint32_t weight) {
     pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
 }
 
+inline PixelSum Lanes(PremultipliedColor c) {
+    return PixelSum{c.r} | PixelSum{c.g} << 16 | PixelSum{c.b} << 32 | PixelSum{c.a} << 48;
+}
+
+// MulDiv255 in each lane at once: a lane never holds more than 255 * 255 + 255 on the way, so
+// nothing carries into its neighbour.
+inline PixelSum MulDiv255Lanes(PixelSum lanes, uint32_t by) {
+    constexpr PixelSum kLow = 0x00ff00ff00ff00ffULL;
+    const PixelSum t = lanes * by + 0x0080008000800080ULL;
+    return ((t + ((t >> 8) & kLow)) >> 8) & kLow;
+}
+
 // `length` pixels covered whole by one colour: with nothing to fade it, an opaque colour
 // simply replaces what is there.
 void DepositWhole(const SpanOutput& out, int length, PremultipliedColor c) {
     if (!out.pixels) {
-        for (int i = 0; i < length; ++i) {
-            uint16_t* sum = out.sums + 4 * i;
-            sum[0] = static_cast<uint16_t>(sum[0] + c.r);
-            sum[1] = static_cast<uint16_t>(sum[1] + c.g);
-            sum[2] = static_cast<uint16_t>(sum[2] + c.b);
-            sum[3] = static_cast<uint16_t>(sum[3] + c.a);
-        }
+        const PixelSum lanes = Lanes(c);
+        for (int i = 0; i < length; ++i) out.sums[i] += lanes;
         return;
     }
     if (out.clip) {
@@ -99,11 +106,7 @@ inline void Deposit(const SpanOutput& out, int i, PremultipliedColor c, uint32_t
         Over(out.pixels + 4 * i, c, out.clip ? out.clip[i] : 255);
         return;
     }
-    uint16_t* sum = out.sums + 4 * i;
-    sum[0] = static_cast<uint16_t>(sum[0] + MulDiv255(c.r, coverage));
-    sum[1] = static_cast<uint16_t>(sum[1] + MulDiv255(c.g, coverage));
-    sum[2] = static_cast<uint16_t>(sum[2] + MulDiv255(c.b, coverage));
-    sum[3] = static_cast<uint16_t>(sum[3] + MulDiv255(c.a, coverage));
+    out.sums[i] += MulDiv255Lanes(Lanes(c), coverage);
 }
 
 // Distance along the ray from the focal point through (u, v) to the unit circle, as a fraction:
@@ -230,15 +233,16 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
     }
 }
 
-void CompositeSums(uint16_t* sums, uint8_t* pixels, int length, const uint8_t* clip) {
-    for (int i = 0; i < length; ++i, sums += 4, pixels += 4) {
+void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip) {
+    for (int i = 0; i < length; ++i, pixels += 4) {
+        const PixelSum sum = sums[i];
+        if (sum == 0) continue;
+        sums[i] = 0;
         // Rounding may push a fully shared pixel a step past opaque.
-        if ((sums[0] | sums[1] | sums[2] | sums[3]) == 0) continue;
-        uint32_t a = std::min<uint32_t>(sums[3], 255);
-        uint32_t r = std::min<uint32_t>(sums[0], a);
-        uint32_t g = std::min<uint32_t>(sums[1], a);
-        uint32_t b = std::min<uint32_t>(sums[2], a);
-        sums[0] = sums[1] = sums[2] = sums[3] = 0;
+        uint32_t a = std::min<uint32_t>(static_cast<uint32_t>(sum >> 48), 255);
+        uint32_t r = std::min<uint32_t>(static_cast<uint32_t>(sum & 0xffff), a);
+        uint32_t g = std::min<uint32_t>(static_cast<uint32_t>((sum >> 16) & 0xffff), a);
+        uint32_t b = std::min<uint32_t>(static_cast<uint32_t>((sum >> 32) & 0xffff), a);
         if (clip) {
             const uint32_t m = clip[i];
             r = MulDiv255(r, m);
@@ -262,11 +266,12 @@ void CompositeSums(uint16_t* sums, uint8_t* pixels, int length, const uint8_t* c
     }
 }
 
-void MergeSumsIntoMask(uint16_t* sums, uint8_t* mask, int length, const uint8_t* clip) {
-    for (int i = 0; i < length; ++i, sums += 4) {
-        if (sums[3] == 0) continue;
-        uint32_t a = std::min<uint32_t>(sums[3], 255);
-        sums[0] = sums[1] = sums[2] = sums[3] = 0;
+void MergeSumsIntoMask(PixelSum* sums, uint8_t* mask, int length, const uint8_t* clip) {
+    for (int i = 0; i < length; ++i) {
+        const uint32_t alpha = static_cast<uint32_t>(sums[i] >> 48);
+        if (alpha == 0) continue;
+        uint32_t a = std::min<uint32_t>(alpha, 255);
+        sums[i] = 0;
         if (clip) a = MulDiv255(a, clip[i]);
         mask[i] = static_cast<uint8_t>(mask[i] + a - MulDiv255(mask[i], a));
     }

@@ -43,9 +43,13 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
                Paint& paint, bool antiAliased = false);
 void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);
 
+// Premultiplied R, G, B and A of one pixel summed over the regions that share it, in four
+// 16-bit lanes of one word, R in the lowest: one addition sums all four.
+using PixelSum = uint64_t;
+
 // Where AddSpan puts a span's paint, each pointer at the span's first pixel.
 struct SpanOutput {
-    uint16_t* sums = nullptr;       // premultiplied R, G, B, A a pixel, summed over regions
+    PixelSum* sums = nullptr;       // a pixel each
     uint8_t* pixels = nullptr;      // the picture's RGBA; none when building a mask
     const uint8_t* clip = nullptr;  // coverage of the masks in force, or none
 };
@@ -59,11 +63,11 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
 
 // Composites `length` pixels of summed paint source-over onto `pixels` (RGBA), weighted by the
 // mask coverage `clip` when there is one, and clears the sums.
-void CompositeSums(uint16_t* sums, uint8_t* pixels, int length, const uint8_t* clip);
+void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip);
 
 // Merges the summed alpha of `length` pixels into mask coverage `mask` as a union, weighted by
 // `clip` when there is one, and clears the sums.
-void MergeSumsIntoMask(uint16_t* sums, uint8_t* mask, int length, const uint8_t* clip);
+void MergeSumsIntoMask(PixelSum* sums, uint8_t* mask, int length, const uint8_t* clip);
 
 // Merges `length` pixels covered whole into mask coverage `mask`, weighted by `clip` when there
 // is one, as MergeSumsIntoMask would merge them one region's paint at a time.

@@ -54,6 +54,7 @@ class FrameRenderer {
     const Shape& FillsOnly(const Shape& shape);
 
     ShapeDrawer drawer_;
+    const Movie* movie_ = nullptr;
     Image* picture_ = nullptr;  // the picture, or the layer of the innermost mask in force
     bool antiAliased_ = true;
     double viewScale_ = 1;
@@ -123,8 +124,11 @@ void FrameRenderer::Render(const Movie& movie, const TimelineState& root, Image&
     maskStack_.clear();
     // Masks in force point at their layers, which must not move as the pool grows.
     layerPool_.reserve(kMaxMasks);
+    movie_ = &movie;
     DrawList(root, view, ColorTransform{}, nullptr, 0);
+    drawer_.EndFrame();
     picture_ = nullptr;
+    movie_ = nullptr;
 }
 
 void FrameRenderer::DrawList(const TimelineState& list, const Matrix& toDevice,
@@ -172,7 +176,12 @@ void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevi
         target.picture = picture_;
         target.maskOut = maskOut;
         if (maskOut != nullptr) target.maskExtent = &maskExtent_;
-        drawer_.Draw(*shape, toDevice, colors, viewScale_, target);
+        // The dictionary's hold on the character lets the drawer keep its geometry safely.
+        const auto owner = movie_->characters.find(object.characterId);
+        const bool known =
+            owner != movie_->characters.end() && owner->second.get() == object.character;
+        drawer_.Draw(*shape, toDevice, colors, viewScale_, target,
+                     known ? &owner->second : nullptr);
     } else if (object.sprite) {
         DrawList(*object.sprite, toDevice, colors, maskOut, nesting + 1);
     }

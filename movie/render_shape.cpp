@@ -44,8 +44,18 @@ bool AllSame(const Polyline& points) {
 }  // namespace
 
 void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTransform& colors,
-                       double viewScale, const DrawTarget& target) {
+                       double viewScale, const DrawTarget& target,
+                       const std::shared_ptr<const Character>* owner) {
     if (shape.edges.empty() || OffTarget(shape, toDevice, target)) return;
+    KeptShape* kept = owner && *owner ? FindKept(*owner, toDevice, viewScale, target) : nullptr;
+    if (kept && kept->built) {
+        DrawKept(shape, *kept, toDevice, colors, target);
+        return;
+    }
+    // Seen once, a shape is drawn as usual; seen again in the same place, the coverage it gives
+    // is kept while it stays there. Shapes that move every frame are never copied.
+    capture_ = kept && kept->seen && !kept->tooBig ? kept : nullptr;
+    if (kept) kept->seen = true;
     BucketEdges(shape);
     styleOf_.assign(shape.fills.size() + 1, Rasterizer::kNoStyle);
     uint32_t fillsDone = 0, linesDone = 0;
@@ -61,6 +71,113 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
         fillsDone = std::max(fillsDone, fillEnd);
         linesDone = std::max(linesDone, lineEnd);
     }
+    if (capture_) {
+        size_t bytes = 0;
+        for (const KeptSweep& sweep : capture_->sweeps) bytes += sweep.Bytes();
+        if (keptBytes_ + bytes > kMaxKeptBytes) {
+            capture_->tooBig = true;
+            capture_->sweeps = {};
+        } else {
+            capture_->built = true;
+            keptBytes_ += bytes;
+        }
+        capture_ = nullptr;
+    }
+}
+
+ShapeDrawer::KeptSweep* ShapeDrawer::StartKeeping(uint32_t line) {
+    if (!capture_) return nullptr;
+    KeptSweep& sweep = capture_->sweeps.emplace_back();
+    sweep.line = line;
+    return &sweep;
+}
+
+void ShapeDrawer::EndFrame() {
+    keptBytes_ = 0;
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        std::vector<KeptShape>& places = it->second;
+        std::erase_if(places, [](const KeptShape& k) { return !k.used || k.owner.expired(); });
+        for (KeptShape& k : places) {
+            k.used = false;
+            for (const KeptSweep& sweep : k.sweeps) keptBytes_ += sweep.Bytes();
+        }
+        it = places.empty() ? kept_.erase(it) : std::next(it);
+    }
+}
+
+ShapeDrawer::KeptShape* ShapeDrawer::FindKept(const std::shared_ptr<const Character>& owner,
+                                              const Matrix& toDevice, double viewScale,
+                                              const DrawTarget& target) {
+    KeptShape key;
+    key.toDevice = toDevice;
+    key.viewScale = viewScale;
+    key.width = target.width;
+    key.height = target.height;
+    key.clip[0] = target.clipX0;
+    key.clip[1] = target.clipY0;
+    key.clip[2] = target.clipX1;
+    key.clip[3] = target.clipY1;
+    key.antiAliased = target.antiAliased;
+    key.masking = target.maskOut != nullptr;
+    std::vector<KeptShape>& places = kept_[owner.get()];
+    for (KeptShape& k : places) {
+        // A character that has died may have left its address to a new one.
+        if (k.owner.expired()) continue;
+        if (k.toDevice == key.toDevice && k.viewScale == key.viewScale && k.width == key.width &&
+            k.height == key.height && std::equal(k.clip, k.clip + 4, key.clip) &&
+            k.antiAliased == key.antiAliased && k.masking == key.masking) {
+            k.used = true;
+            return &k;
+        }
+    }
+    std::erase_if(places, [](const KeptShape& k) { return k.owner.expired(); });
+    // Past the budget a shape is simply built every time.
+    if (keptBytes_ >= kMaxKeptBytes || places.size() >= kMaxPlaces) return nullptr;
+    key.owner = owner;
+    key.used = true;
+    places.push_back(std::move(key));
+    return &places.back();
+}
+
+void ShapeDrawer::DrawKept(const Shape& shape, const KeptShape& kept, const Matrix& toDevice,
+                           const ColorTransform& colors, const DrawTarget& target) {
+    for (const KeptSweep& sweep : kept.sweeps) {
+        const uint32_t styles = static_cast<uint32_t>(sweep.fills.size());
+        if (paints_.size() < std::max<size_t>(styles, 1)) {
+            paints_.resize(std::max<size_t>(styles, 1));
+        }
+        if (sweep.line != 0) {
+            if (!LinePaint(shape.lines[sweep.line - 1], toDevice, colors, target, paints_[0])) {
+                continue;
+            }
+        } else {
+            for (uint32_t s = 0; s < styles; ++s) {
+                FillPaint(shape.fills[sweep.fills[s] - 1], toDevice, colors, target, paints_[s]);
+            }
+        }
+        Fill(FillRule::NonZero, sweep.line != 0 ? 1 : styles, target, &sweep);
+    }
+}
+
+bool ShapeDrawer::FillPaint(const FillStyle& style, const Matrix& toDevice,
+                            const ColorTransform& colors, const DrawTarget& target, Paint& paint) {
+    if (target.maskOut != nullptr) {
+        MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paint);
+        return true;
+    }
+    return MakePaint(style, toDevice, colors, paint, target.antiAliased);
+}
+
+bool ShapeDrawer::LinePaint(const LineStyle& style, const Matrix& toDevice,
+                            const ColorTransform& colors, const DrawTarget& target, Paint& paint) {
+    if (target.maskOut != nullptr) {
+        MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paint);
+    } else if (style.fill) {
+        return MakePaint(*style.fill, toDevice, colors, paint, target.antiAliased);
+    } else {
+        MakeSolidPaint(style.color, colors, paint);
+    }
+    return true;
 }
 
 bool ShapeDrawer::OffTarget(const Shape& shape, const Matrix& toDevice,
@@ -100,20 +217,16 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
                             const Matrix& toDevice, const ColorTransform& colors,
                             const DrawTarget& target) {
     constexpr uint32_t none = Rasterizer::kNoStyle;
-    const bool masking = target.maskOut != nullptr;
     if (paints_.size() < last - first) paints_.resize(last - first);
     raster_.Reset(target.width, target.height, target.antiAliased);
     raster_.SetCoarseColumns(target.maskOut != nullptr);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     uint32_t styles = 0;
+    styleFills_.clear();
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
         if (fillStart_[fill] == fillStart_[fill + 1]) continue;
-        Paint& paint = paints_[styles];
-        if (masking) {
-            MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paint);
-        } else if (!MakePaint(shape.fills[fill - 1], toDevice, colors, paint, target.antiAliased)) {
-            continue;
-        }
+        if (!FillPaint(shape.fills[fill - 1], toDevice, colors, target, paints_[styles])) continue;
+        styleFills_.push_back(fill);
         styleOf_[fill] = styles++;
     }
     const auto styleOf = [&](uint32_t fill) {
@@ -143,7 +256,10 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
             }
         }
     }
+    recording_ = StartKeeping(0);
+    if (recording_) recording_->fills = styleFills_;
     Fill(shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd, styles, target);
+    recording_ = nullptr;
     std::fill(styleOf_.begin() + first + 1, styleOf_.begin() + last + 1, none);
 }
 
@@ -178,13 +294,7 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     if (lineStart_[line] == lineStart_[line + 1]) return;
     const LineStyle& style = shape.lines[line - 1];
     if (paints_.empty()) paints_.resize(1);
-    if (target.maskOut != nullptr) {
-        MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paints_[0]);
-    } else if (style.fill) {
-        if (!MakePaint(*style.fill, toDevice, colors, paints_[0], target.antiAliased)) return;
-    } else {
-        MakeSolidPaint(style.color, colors, paints_[0]);
-    }
+    if (!LinePaint(style, toDevice, colors, target, paints_[0])) return;
     // A stroke scales with its object as a pen of the stroke's width drawn in the shape's own
     // space would: thinner across a squashed direction. Told not to scale in a direction, or
     // ending thinner than a pixel somewhere, it is drawn round in device pixels instead, at
@@ -238,7 +348,9 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
         endY = e.y1;
     }
     StrokeCollected(style, width, tolerance, inShapeSpace ? &toDevice : nullptr);
+    recording_ = StartKeeping(line);
     Fill(FillRule::NonZero, 1, target);
+    recording_ = nullptr;
 }
 
 void ShapeDrawer::StrokeCollected(const LineStyle& style, double width, double tolerance,
@@ -261,46 +373,79 @@ void ShapeDrawer::StrokeCollected(const LineStyle& style, double width, double t
     }
 }
 
-void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target) {
-    if (raster_.Empty() || styles == 0) return;
-    const size_t row = static_cast<size_t>(target.width) * 4;
+void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
+                       const KeptSweep* kept) {
+    if ((kept ? kept->spans.empty() : raster_.Empty()) || styles == 0) return;
+    const size_t row = static_cast<size_t>(target.width);
     if (sums_.size() < row) sums_.assign(row, 0);
     // Only pixels a region covers in part wait in the sums; the rest of the row is done when
     // its run is laid.
     parts_.clear();
+    const auto emit = [&](int y, uint32_t style, int x, int length, const uint8_t* coverage,
+                          bool whole) {
+        const size_t offset = static_cast<size_t>(y) * target.width + x;
+        const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
+        if (target.maskExtent) target.maskExtent->Add(x, y, length);
+        if (whole && target.maskOut) {
+            MergeWholeIntoMask(target.maskOut + offset, length, clip);
+            return;
+        }
+        SpanOutput out;
+        out.sums = &sums_[static_cast<size_t>(x)];
+        if (!target.maskOut) {
+            out.pixels = target.picture->Pixel(x, y);
+            out.clip = clip;
+        }
+        AddSpan(paints_[style], x, y, length, whole ? nullptr : coverage, out);
+        if (!whole) parts_.push_back({x, x + length});
+    };
+    const auto rowDone = [&](int y, int, int) {
+        // Parts may overlap where regions share pixels; compositing clears the sums, so a
+        // pixel met again is passed over.
+        for (const auto& [first, end] : parts_) {
+            const size_t offset = static_cast<size_t>(y) * target.width + first;
+            const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
+            PixelSum* sums = &sums_[static_cast<size_t>(first)];
+            if (target.maskOut) {
+                MergeSumsIntoMask(sums, target.maskOut + offset, end - first, clip);
+            } else {
+                CompositeSums(sums, target.picture->Pixel(first, y), end - first, clip);
+            }
+        }
+        parts_.clear();
+    };
+    if (kept) {
+        for (const KeptSpan& span : kept->spans) {
+            if (span.style == kRowEnd) {
+                rowDone(span.y, span.x, span.x + span.length);
+            } else if (span.coverage == kWhole) {
+                emit(span.y, span.style, span.x, span.length, nullptr, true);
+            } else {
+                emit(span.y, span.style, span.x, span.length, &kept->coverage[span.coverage],
+                     false);
+            }
+        }
+        return;
+    }
+    if (!recording_) {
+        raster_.Sweep(rule, styles, emit, rowDone);
+        return;
+    }
+    KeptSweep& record = *recording_;
     raster_.Sweep(
         rule, styles,
         [&](int y, uint32_t style, int x, int length, const uint8_t* coverage, bool whole) {
-            const size_t offset = static_cast<size_t>(y) * target.width + x;
-            const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
-            if (target.maskExtent) target.maskExtent->Add(x, y, length);
-            if (whole && target.maskOut) {
-                MergeWholeIntoMask(target.maskOut + offset, length, clip);
-                return;
+            uint32_t at = kWhole;
+            if (!whole) {
+                at = static_cast<uint32_t>(record.coverage.size());
+                record.coverage.insert(record.coverage.end(), coverage, coverage + length);
             }
-            SpanOutput out;
-            out.sums = &sums_[static_cast<size_t>(x) * 4];
-            if (!target.maskOut) {
-                out.pixels = target.picture->Pixel(x, y);
-                out.clip = clip;
-            }
-            AddSpan(paints_[style], x, y, length, whole ? nullptr : coverage, out);
-            if (!whole) parts_.push_back({x, x + length});
+            record.spans.push_back({y, x, length, style, at});
+            emit(y, style, x, length, coverage, whole);
         },
-        [&](int y, int, int) {
-            // Parts may overlap where regions share pixels; compositing clears the sums, so a
-            // pixel met again is passed over.
-            for (const auto& [first, end] : parts_) {
-                const size_t offset = static_cast<size_t>(y) * target.width + first;
-                const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
-                uint16_t* sums = &sums_[static_cast<size_t>(first) * 4];
-                if (target.maskOut) {
-                    MergeSumsIntoMask(sums, target.maskOut + offset, end - first, clip);
-                } else {
-                    CompositeSums(sums, target.picture->Pixel(first, y), end - first, clip);
-                }
-            }
-            parts_.clear();
+        [&](int y, int first, int end) {
+            record.spans.push_back({y, first, end - first, kRowEnd, 0});
+            rowDone(y, first, end);
         });
 }
 

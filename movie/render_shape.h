@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,14 +44,64 @@ struct DrawTarget {
 class ShapeDrawer {
   public:
     // `toDevice` maps the shape's twips to device pixels; `viewScale` is the stage's pixels per
-    // twip, which strokes that do not scale with their object still follow.
+    // twip, which strokes that do not scale with their object still follow. With the character
+    // that holds the shape as `owner`, the coverage the shape's sweeps give is kept from frame to
+    // frame while it is drawn in the same place on the same target; its paints are laid anew
+    // each time, so colour transforms still take effect.
     void Draw(const Shape& shape, const Matrix& toDevice, const ColorTransform& colors,
-              double viewScale, const DrawTarget& target);
+              double viewScale, const DrawTarget& target,
+              const std::shared_ptr<const Character>* owner = nullptr);
+    // Forgets the coverage of shapes not drawn, or not drawn in the same place, since the last
+    // call.
+    void EndFrame();
 
     // Edges in device pixels never stray further than this from the true curves.
     static constexpr double kTolerance = 0.2;
+    // Kept sweeps stop growing at this many bytes in all.
+    static constexpr size_t kMaxKeptBytes = size_t{64} << 20;
+    // Places one character is kept in at once: a glyph, say, drawn many times over a frame.
+    static constexpr size_t kMaxPlaces = 64;
 
   private:
+    // One run of coverage as the rasterizer gave it, or the end of a row.
+    struct KeptSpan {
+        int32_t y, x, length;
+        uint32_t style;     // kRowEnd for the end of row y
+        uint32_t coverage;  // where its coverage starts in KeptSweep::coverage, or kWhole
+    };
+    static constexpr uint32_t kRowEnd = UINT32_MAX, kWhole = UINT32_MAX;
+    // One sweep of a shape as drawn (a style group's fills, or one line style), kept as the
+    // coverage it gave: drawing it again only lays the paints.
+    struct KeptSweep {
+        uint32_t line = 0;            // the line style, or 0 for fills
+        std::vector<uint32_t> fills;  // the fill of each style of the sweep
+        std::vector<KeptSpan> spans;
+        std::vector<uint8_t> coverage;
+        size_t Bytes() const { return spans.size() * sizeof(KeptSpan) + coverage.size(); }
+    };
+    // A shape drawn in one place: everything its coverage depends on, and the coverage.
+    struct KeptShape {
+        std::weak_ptr<const Character> owner;
+        Matrix toDevice;
+        double viewScale = 0;
+        int width = 0, height = 0;
+        int clip[4] = {};
+        bool antiAliased = false, masking = false;
+        bool used = false;    // drawn since the last EndFrame
+        bool seen = false;    // drawn here before
+        bool built = false;   // `sweeps` hold the coverage
+        bool tooBig = false;  // past the budget: drawn from scratch every time
+        std::vector<KeptSweep> sweeps;
+    };
+
+    KeptShape* FindKept(const std::shared_ptr<const Character>& owner, const Matrix& toDevice,
+                        double viewScale, const DrawTarget& target);
+    void DrawKept(const Shape& shape, const KeptShape& kept, const Matrix& toDevice,
+                  const ColorTransform& colors, const DrawTarget& target);
+    bool FillPaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& colors,
+                   const DrawTarget& target, Paint& paint);
+    bool LinePaint(const LineStyle& style, const Matrix& toDevice, const ColorTransform& colors,
+                   const DrawTarget& target, Paint& paint);
     bool OffTarget(const Shape& shape, const Matrix& toDevice, const DrawTarget& target) const;
     void BucketEdges(const Shape& shape);
     // Fills (first, last] of a style group in one sweep, so that their shared edges leave no seam.
@@ -64,16 +116,25 @@ class ShapeDrawer {
     // takes the outline to device pixels when the points are still in the shape's space.
     void StrokeCollected(const LineStyle& style, double width, double tolerance,
                          const Matrix* toDevice);
-    void Fill(FillRule rule, uint32_t styles, const DrawTarget& target);
+    // Sweeps the polygon set built in the rasterizer, or lays the coverage of `kept` again.
+    void Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
+              const KeptSweep* kept = nullptr);
+    // Starts keeping the coverage of the sweep about to be made, when a shape is being kept.
+    KeptSweep* StartKeeping(uint32_t line);
 
     Rasterizer raster_;
     std::vector<Paint> paints_;               // per style of the sweep under way
     std::vector<uint32_t> styleOf_;           // fill index to style of the sweep under way, or none
-    std::vector<uint16_t> sums_;              // one row of summed premultiplied paint
+    std::vector<uint32_t> styleFills_;        // style of the sweep under way to fill index
+    std::vector<PixelSum> sums_;              // one row of summed premultiplied paint
     std::vector<std::pair<int, int>> parts_;  // columns [first, end) of the row with sums
     // Edge indexes grouped by fill style and by line style, in file order within each group.
     std::vector<uint32_t> fillStart_, fillEdges_, lineStart_, lineEdges_;
     Polyline points_;
+    std::unordered_map<const Character*, std::vector<KeptShape>> kept_;
+    KeptShape* capture_ = nullptr;    // where the shape being built keeps its sweeps
+    KeptSweep* recording_ = nullptr;  // the sweep under way, when kept
+    size_t keptBytes_ = 0;
 };
 
 }  // namespace movie

@@ -66,8 +66,10 @@ struct Scene {
     Scene(int width, int height, double originX = 0, double originY = 0) {
         movie.stage = {Tw(originX), Tw(originX + width), Tw(originY), Tw(originY + height)};
     }
+    // Also enters it in the movie's dictionary as character keep.size(), as a parsed movie has it.
     const movie::Character* Add(movie::Character c) {
         keep.push_back(std::make_shared<const movie::Character>(std::move(c)));
+        movie.characters[static_cast<uint16_t>(keep.size())] = keep.back();
         return keep.back().get();
     }
     // Places `c` at `depth` of `list` (the root when none) and returns the placed object.
@@ -77,6 +79,9 @@ struct Scene {
         movie::DisplayObject& o = into.objects[depth];
         o.depth = depth;
         o.character = c;
+        for (const auto& [id, character] : movie.characters) {
+            if (character.get() == c) o.characterId = id;
+        }
         if (std::holds_alternative<movie::Sprite>(*c)) {
             o.sprite = std::make_unique<movie::TimelineState>();
         }

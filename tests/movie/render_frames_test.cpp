@@ -21,10 +21,14 @@ TEST(RenderFrames, AMaskThatMovesLeavesNothingBehind) {
         EXPECT_EQ(At(before, 5, 10), kRed);
         EXPECT_EQ(At(before, 30, 10), kWhite);
 
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.Render(40, 20, quality).rgba, before.rgba);
+
         mask.matrix.tx = Tw(20);
-        const Image after = scene.Render(40, 20, quality);
-        EXPECT_EQ(At(after, 5, 10), kWhite);
-        EXPECT_EQ(At(after, 30, 10), kRed);
+        for (int i = 0; i < 3; ++i) {
+            const Image after = scene.Render(40, 20, quality);
+            EXPECT_EQ(At(after, 5, 10), kWhite);
+            EXPECT_EQ(At(after, 30, 10), kRed);
+        }
 
         // Two small squares at opposite corners: between them, where both earlier masks
         // covered, nothing may show through any more.
@@ -46,22 +50,27 @@ TEST(RenderFrames, AShapeRedrawnFollowsItsMatrixColoursAndPictureSize) {
     const Image first = scene.Render(40, 20);
     EXPECT_EQ(At(first, 5, 5), kBlue);
     EXPECT_EQ(At(first, 25, 5), kWhite);
-    // The same frame again gives the same picture.
-    EXPECT_EQ(scene.Render(40, 20).rgba, first.rgba);
+    // The same frame again, however often, gives the same picture.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.Render(40, 20).rgba, first.rgba);
 
     box.matrix.tx = Tw(20);
-    const Image moved = scene.Render(40, 20);
-    EXPECT_EQ(At(moved, 5, 5), kWhite);
-    EXPECT_EQ(At(moved, 25, 5), kBlue);
+    for (int i = 0; i < 3; ++i) {
+        const Image moved = scene.Render(40, 20);
+        EXPECT_EQ(At(moved, 5, 5), kWhite);
+        EXPECT_EQ(At(moved, 25, 5), kBlue);
+    }
 
     box.colorTransform.mul[2] = 0;
     box.colorTransform.add[0] = 255;
     EXPECT_EQ(At(scene.Render(40, 20), 25, 5), kRed);
 
-    // Twice the size: the stage scales, the shape with it.
-    const Image larger = scene.Render(80, 40);
-    EXPECT_EQ(At(larger, 45, 15), kRed);
-    EXPECT_EQ(At(larger, 35, 15), kWhite);
+    // Twice the size: the stage scales, the shape with it; and back.
+    for (int i = 0; i < 3; ++i) {
+        const Image larger = scene.Render(80, 40);
+        EXPECT_EQ(At(larger, 45, 15), kRed);
+        EXPECT_EQ(At(larger, 35, 15), kWhite);
+        EXPECT_EQ(At(scene.Render(40, 20), 25, 5), kRed);
+    }
 
     // A different shape at the same depth: green, turned yellow by the same transform.
     box.character = scene.Add(Box(0, 0, 5, 5, kGreen));
