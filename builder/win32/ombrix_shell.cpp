@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "builder/win32/ombrix_layout.h"
+#include "controls/win32/dpi_win32.h"
 
 namespace builder::win32 {
 
@@ -11,20 +12,19 @@ namespace {
 const wchar_t kWindowClass[] = L"VarnexOmbrixMain";
 constexpr UINT_PTR kEnterSubclass = 1;
 constexpr int kProgramIcon = 1;
+constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 on
 
 }  // namespace
 
 OmbrixShell::~OmbrixShell() {
     if (window_) DestroyWindow(window_);
-    if (font_) DeleteObject(font_);
+    if (pictureIcon_) DestroyIcon(pictureIcon_);
     if (labelBrush_) DeleteObject(labelBrush_);
 }
 
 bool OmbrixShell::Open(int showCommand) {
-    HDC screen = GetDC(nullptr);
-    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-
     icon_ = LoadIconW(instance_, MAKEINTRESOURCEW(kProgramIcon));
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -36,21 +36,15 @@ bool OmbrixShell::Open(int showCommand) {
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
 
-    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    const DWORD exStyle = WS_EX_DLGMODALFRAME;
-    RECT frame{0, 0, Pixels(kClientWidth), Pixels(kClientHeight)};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    window_ = CreateWindowExW(exStyle, kWindowClass, kCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              instance_, this);
+    // Where Windows puts new windows; the size follows once the window knows its monitor's DPI.
+    window_ =
+        CreateWindowExW(kExStyle, kWindowClass, kCaption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this);
     if (!window_) return false;
 
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
     labelBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     CreateControls();
+    ApplyDpi(controls::WindowDpi(window_), nullptr);
 
     messages_.SetOwner(window_);
     dialogs_.SetOwner(window_);
@@ -66,42 +60,25 @@ bool OmbrixShell::Open(int showCommand) {
 }
 
 HWND OmbrixShell::CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, int id,
-                              int32_t left, int32_t top, int32_t width, int32_t height,
                               DWORD exStyle) {
-    HWND child =
-        CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                        Pixels(left), Pixels(top), Pixels(width), Pixels(height), window_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    return child;
+    return CreateWindowExW(exStyle, windowClass, text,
+                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, window_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
 }
 
 void OmbrixShell::CreateControls() {
-    HDC dc = GetDC(window_);
-    HGDIOBJ previousFont = SelectObject(dc, font_);
     for (const auto& c : kControls) {
         switch (c.kind) {
-            case Kind::Picture: {
-                HWND picture =
-                    CreateChild(L"STATIC", L"", SS_ICON, c.id, c.left, c.top, c.width, c.height);
-                SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon_), 0);
+            case Kind::Picture:
+                CreateChild(L"STATIC", L"", SS_ICON | SS_REALSIZECONTROL, c.id);
                 break;
-            }
             case Kind::Label:
-                CreateChild(L"STATIC", c.text, SS_LEFT, c.id, c.left, c.top, c.width, c.height);
+            case Kind::AutoSizedLabel:
+                CreateChild(L"STATIC", c.text, SS_LEFT, c.id);
                 break;
-            case Kind::AutoSizedLabel: {
-                SIZE size{};
-                const std::wstring shown = c.text;
-                GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
-                HWND label = CreateChild(L"STATIC", c.text, SS_LEFT, c.id, c.left, c.top, 0, 0);
-                SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                break;
-            }
             case Kind::Edit: {
-                HWND edit = CreateChild(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, c.id, c.left,
-                                        c.top, c.width, c.height, WS_EX_CLIENTEDGE);
+                HWND edit =
+                    CreateChild(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, c.id, WS_EX_CLIENTEDGE);
                 if (c.id == kTxtDir) txtDir_.Attach(edit);
                 if (c.id == kTxtInput || c.id == kTxtOutput) {
                     (c.id == kTxtInput ? txtInput_ : txtOutput_).Attach(edit);
@@ -112,8 +89,7 @@ void OmbrixShell::CreateControls() {
                 break;
             }
             case Kind::Button: {
-                HWND button = CreateChild(WC_BUTTONW, c.text, WS_TABSTOP | BS_PUSHBUTTON, c.id,
-                                          c.left, c.top, c.width, c.height);
+                HWND button = CreateChild(WC_BUTTONW, c.text, WS_TABSTOP | BS_PUSHBUTTON, c.id);
                 if (c.id == kCmdBrowseInput) cmdBrowseInput_.Attach(button);
                 if (c.id == kCmdBrowseOutput) cmdBrowseOutput_.Attach(button);
                 if (c.id == kCmdStart) cmdStart_.Attach(button);
@@ -123,21 +99,19 @@ void OmbrixShell::CreateControls() {
                 break;
             }
             case Kind::CheckBox:
-                chkDel_.Attach(CreateChild(WC_BUTTONW, c.text, WS_TABSTOP | BS_AUTOCHECKBOX, c.id,
-                                           c.left, c.top, c.width, c.height));
+                chkDel_.Attach(CreateChild(WC_BUTTONW, c.text, WS_TABSTOP | BS_AUTOCHECKBOX, c.id));
                 break;
             case Kind::List: {
                 HWND list = CreateChild(WC_LISTVIEWW, L"",
                                         WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                                        c.id, c.left, c.top, c.width, c.height, WS_EX_CLIENTEDGE);
+                                        c.id, WS_EX_CLIENTEDGE);
                 SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                              LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
                 int index = 0;
                 for (const auto& column : kColumns) {
                     LVCOLUMNW header{};
-                    header.mask = LVCF_TEXT | LVCF_WIDTH;
+                    header.mask = LVCF_TEXT;
                     header.pszText = const_cast<wchar_t*>(column.header);
-                    header.cx = Pixels(column.width);
                     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++),
                                  reinterpret_cast<LPARAM>(&header));
                 }
@@ -146,23 +120,87 @@ void OmbrixShell::CreateControls() {
             }
         }
     }
+
+    HWND status = CreateChild(STATUSCLASSNAMEW, L"", 0, kStbMain);
+    int parts[] = {-1};
+    SendMessageW(status, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+    stbMain_.Attach(status);
+
+    HWND progress = CreateChild(PROGRESS_CLASSW, L"", 0, kPbrMain);
+    SendMessageW(progress, PBM_SETRANGE32, 0, 100);
+    // Over the right part of the status bar, so above it.
+    SetWindowPos(progress, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    pbrMain_.Attach(progress);
+}
+
+void OmbrixShell::ApplyDpi(int dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    // The controls let go of the old font only once the new one is set on them.
+    const controls::GdiObject<HFONT> previousFont = std::move(font_);
+    font_.Reset(controls::CreateMessageFontForDpi(dpi));
+    const SIZE outer = controls::OuterSizeForDpi(kStyle, kExStyle, Pixels(kClientWidth),
+                                                 Pixels(kClientHeight), dpi);
+    if (suggested) {
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    PlaceControls();
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void OmbrixShell::PlaceControls() {
+    const auto place = [this](HWND child, int32_t left, int32_t top, int width, int height) {
+        SetWindowPos(child, nullptr, Pixels(left), Pixels(top), width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    };
+    HDC dc = GetDC(window_);
+    HGDIOBJ previousFont = SelectObject(dc, font_.Get());
+    for (const auto& c : kControls) {
+        HWND child = GetDlgItem(window_, c.id);
+        if (!child) continue;
+        if (c.kind == Kind::AutoSizedLabel) {
+            SIZE size{};
+            const std::wstring shown = c.text;
+            GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+            place(child, c.left, c.top, size.cx, size.cy);
+        } else {
+            place(child, c.left, c.top, Pixels(c.width), Pixels(c.height));
+        }
+        if (c.kind == Kind::Picture) {
+            HICON sized =
+                static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+                                              Pixels(c.width), Pixels(c.height), LR_DEFAULTCOLOR));
+            if (sized) {
+                SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(sized), 0);
+                if (pictureIcon_) DestroyIcon(pictureIcon_);
+                pictureIcon_ = sized;
+            }
+        }
+        if (c.kind == Kind::List) {
+            int index = 0;
+            for (const auto& column : kColumns) {
+                SendMessageW(child, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index++),
+                             Pixels(column.width));
+            }
+        }
+    }
     SelectObject(dc, previousFont);
     ReleaseDC(window_, dc);
 
-    HWND status = CreateChild(STATUSCLASSNAMEW, L"", 0, kStbMain, 0, 0, 0, 0);
-    int parts[] = {-1};
-    SendMessageW(status, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
     RECT client{};
     GetClientRect(window_, &client);
-    MoveWindow(status, 0, client.bottom - Pixels(kStatusHeight), client.right,
-               Pixels(kStatusHeight), FALSE);
-    stbMain_.Attach(status);
-
-    HWND progress = CreateChild(PROGRESS_CLASSW, L"", 0, kPbrMain, kProgress.left, kProgress.top,
-                                kProgress.width, kProgress.height);
-    SendMessageW(progress, PBM_SETRANGE32, 0, 100);
-    SetWindowPos(progress, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    pbrMain_.Attach(progress);
+    const int statusHeight = Pixels(kStatusHeight);
+    HWND status = GetDlgItem(window_, kStbMain);
+    SetWindowPos(status, nullptr, 0, client.bottom - statusHeight, client.right, statusHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    HWND progress = GetDlgItem(window_, kPbrMain);
+    SetWindowPos(progress, nullptr, Pixels(kProgress.left), Pixels(kProgress.top),
+                 Pixels(kProgress.width), Pixels(kProgress.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int OmbrixShell::Run() {
@@ -220,6 +258,9 @@ LRESULT OmbrixShell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
             return reinterpret_cast<LRESULT>(labelBrush_);
         }
+        case kDpiChanged:
+            ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_CLOSE:
             DestroyWindow(window_);
             return 0;

@@ -8,6 +8,7 @@
 
 #include "builder/frm_main.h"
 #include "controls/win32/file_dialog_win32.h"
+#include "controls/win32/gdi_object.h"
 #include "controls/win32/list_controls_win32.h"
 #include "controls/win32/message_box_win32.h"
 #include "controls/win32/program_services_win32.h"
@@ -35,13 +36,18 @@ class OmbrixShell {
     void OnNotify(const NMHDR& header);
     void CreateControls();
     HWND CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, int id,
-                     int32_t left, int32_t top, int32_t width, int32_t height, DWORD exStyle = 0);
+                     DWORD exStyle = 0);
+    // Sizes the window and places every control for `dpi`: at start and whenever the window
+    // moves to a monitor of another DPI (then `suggested` is where Windows wants it).
+    void ApplyDpi(int dpi, const RECT* suggested);
+    void PlaceControls();
     int Pixels(int32_t twips) const { return MulDiv(twips, dpi_, 1440); }
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
-    HFONT font_ = nullptr;
+    controls::GdiObject<HFONT> font_;
     HICON icon_ = nullptr;
+    HICON pictureIcon_ = nullptr;  // imgTop's, sized for the current DPI
     HBRUSH labelBrush_ = nullptr;
     int dpi_ = 96;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one builder journey under Wine through the real window, then checks the screensavers it
 # wrote byte for byte: the built player, the movie, the 47-byte trailer.
-#   ombrix_journeys.sh build | edit_and_delete | preview
+#   ombrix_journeys.sh build | edit_and_delete | preview | high_dpi
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +29,10 @@ work=$work_root/ombrix/$journey
 rm -rf "$work"
 mkdir -p "$work/out"
 wine_env_start "$work_root/wineprefix-$wine_env_arch"
+# The open dialog starts in the folder last chosen in it, when it remembers one, rather than in
+# the program's current folder: forget what an earlier journey chose.
+wine_env_run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\LastVisitedMRU' \
+  /f >/dev/null 2>&1 || true
 
 fail() {
   echo "FAILED: $*"
@@ -104,6 +108,14 @@ case $journey in
     [ ! -e "$work/out/c.scr" ] && [ ! -e "$work/missing.scr" ] ||
       fail "a screensaver was written for the row whose movie cannot be read"
     no_leftovers
+    ;;
+  high_dpi)
+    printf 'FWS\006first' >"$work/first.swf"
+    wine_env_use_dpi "$work/prefix-144dpi" 144 || fail "cannot set 144 DPI"
+    run_script
+    mkdir -p "$work_root/screenshots"
+    convert "$work/ombrix.bmp" "$work_root/screenshots/ombrix-144dpi.png"
+    echo "screenshot: $work_root/screenshots/ombrix-144dpi.png"
     ;;
   preview)
     python3 "$here/player_movie.py" "$work/waves.swf"

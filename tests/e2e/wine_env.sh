@@ -8,6 +8,8 @@
 #   wine_env_build_dir D  the Windows build to drive: D itself for win32; for win64
 #                         $VARNEX_WIN64_DIR when set, else D's sibling folder win64
 #   wine_env_start DIR    start Xvfb on a free display and use (once: create) the prefix DIR
+#   wine_env_use_dpi D N  switch to a prefix in folder D that shares the started one's files but
+#                         shows the display at N dots per inch
 #   wine_env_run ARGS     run a Windows program with the chosen Wine
 #   wine_env_stop         end the Wine server and the display; also runs on exit once started
 #   wine_env_winpath P    the Windows path (drive Z:) of a Linux path
@@ -148,6 +150,20 @@ wine_env_start() {
     return 1
   fi
   # One server for the whole run: every program after the first starts in a tenth of a second.
+  "$wine_env_server" -p
+}
+
+wine_env_use_dpi() {
+  local folder=$1 dpi=$2 shared=$WINEPREFIX
+  "$wine_env_server" -k >/dev/null 2>&1 || true
+  export WINEPREFIX=$folder
+  mkdir -p "$WINEPREFIX"
+  cp "$shared"/*.reg "$WINEPREFIX/"
+  cp -a "$shared/dosdevices" "$WINEPREFIX/"
+  ln -s "$shared/drive_c" "$WINEPREFIX/drive_c"
+  "$wine_env_loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >/dev/null 2>&1 || return 1
+  "$wine_env_server" -w
   "$wine_env_server" -p
 }
 

@@ -1,5 +1,9 @@
 #include "script.h"
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -47,6 +51,7 @@ class Journey {
     Clock::time_point Deadline() const { return Clock::now() + timeout_; }
     HWND Control(const std::wstring& name);
     bool CheckLayout(const std::wstring& name);
+    bool CheckOmbrixLayout();
 
     std::optional<Program> program_;
     std::optional<Program> launched_;
@@ -66,7 +71,84 @@ HWND Journey::Control(const std::wstring& name) {
     return control;
 }
 
+// The builder's window as designed, at whatever DPI it is shown: every control at its place in
+// twips (within a pixel), auto-sized labels as tall as text in a font of the DPI's size, the list's
+// columns, the status bar along the bottom and the progress bar over it.
+bool Journey::CheckOmbrixLayout() {
+    namespace ol = builder::win32;
+    const int dpi = DpiOf(window_);
+    const auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
+    const auto within1 = [](long a, long b) { return a - b <= 1 && b - a <= 1; };
+    const auto where = [](const wchar_t* what, const RECT& box) {
+        return std::wstring(what) + L" is at " + std::to_wstring(box.left) + L"," +
+               std::to_wstring(box.top) + L" to " + std::to_wstring(box.right) + L"," +
+               std::to_wstring(box.bottom);
+    };
+    const auto boxOf = [this](HWND child) {
+        RECT box{};
+        GetWindowRect(child, &box);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&box), 2);
+        return box;
+    };
+
+    if (WindowText(window_) != ol::kCaption) return Fail(L"caption " + WindowText(window_));
+    RECT inside{};
+    GetClientRect(window_, &inside);
+    if (!within1(inside.right, px(ol::kClientWidth)) ||
+        !within1(inside.bottom, px(ol::kClientHeight)))
+        return Fail(L"the window's inside is " + std::to_wstring(inside.right) + L" x " +
+                    std::to_wstring(inside.bottom) + L" pixels at " + std::to_wstring(dpi) +
+                    L" DPI");
+    const long style = GetWindowLongW(window_, GWL_STYLE);
+    if (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+        return Fail(L"the window can be resized, minimized or maximized");
+
+    // Text of the message font's usual size (8 or 9 points) is at least this tall.
+    const int textHeight = MulDiv(11, dpi, 96);
+    for (const auto& control : ol::kControls) {
+        const HWND child = GetDlgItem(window_, control.id);
+        if (!child) return Fail(L"missing control " + std::to_wstring(control.id));
+        const RECT box = boxOf(child);
+        const std::wstring name = control.text[0] ? control.text : std::to_wstring(control.id);
+        if (control.kind == ol::Kind::AutoSizedLabel) {
+            if (!within1(box.left, px(control.left)) || !within1(box.top, px(control.top)) ||
+                box.bottom - box.top < textHeight || box.right <= box.left)
+                return Fail(where(name.c_str(), box));
+        } else if (!within1(box.left, px(control.left)) || !within1(box.top, px(control.top)) ||
+                   !within1(box.right, px(control.left + control.width)) ||
+                   !within1(box.bottom, px(control.top + control.height))) {
+            return Fail(where(name.c_str(), box));
+        }
+        const bool fixedText = control.kind != ol::Kind::Edit && control.kind != ol::Kind::List &&
+                               control.kind != ol::Kind::Picture;
+        if (fixedText && WindowText(child) != control.text)
+            return Fail(name + L" reads \"" + WindowText(child) + L"\"");
+    }
+
+    const HWND list = GetDlgItem(window_, ol::kLvwFiles);
+    int index = 0;
+    for (const auto& column : ol::kColumns) {
+        const auto width = SendMessageW(list, LVM_GETCOLUMNWIDTH, index, 0);
+        if (!within1(static_cast<long>(width), px(column.width)))
+            return Fail(L"column " + std::to_wstring(index) + L" is " + std::to_wstring(width) +
+                        L" pixels wide");
+        ++index;
+    }
+    const RECT status = boxOf(GetDlgItem(window_, ol::kStbMain));
+    if (status.left != 0 || status.right != inside.right || status.bottom != inside.bottom ||
+        !within1(status.top, inside.bottom - px(ol::kStatusHeight)))
+        return Fail(where(L"the status bar", status));
+    const auto& bar = ol::kProgress;
+    const RECT progress = boxOf(GetDlgItem(window_, ol::kPbrMain));
+    if (!within1(progress.left, px(bar.left)) || !within1(progress.top, px(bar.top)) ||
+        !within1(progress.right, px(bar.left + bar.width)) ||
+        !within1(progress.bottom, px(bar.top + bar.height)))
+        return Fail(where(L"the progress bar", progress));
+    return true;
+}
+
 bool Journey::CheckLayout(const std::wstring& name) {
+    if (name == L"ombrix") return CheckOmbrixLayout();
     const std::optional<DesignedLayout> layout = FindLayout(name);
     if (!layout) return Fail(L"no layout is named " + name);
     const int dpi = DpiOf(window_);

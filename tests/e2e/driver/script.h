@@ -9,6 +9,7 @@
 //                                program launched; later commands act on it
 //   expectlaunchedexit CODE      the launched program ends with CODE
 //   checklayout LAYOUT           every control of a designed layout at its place, with its text
+//                                (splitter, ombrix)
 //   settext CONTROL TEXT         put TEXT into a control (designed name or numeric ID)
 //   expecttext CONTROL TEXT      the control holds exactly TEXT
 //   click CONTROL                press a button
