@@ -1,6 +1,7 @@
 // Rendering speed of the movie engine, high quality, one thread: a scene of representative shapes
 // (curved fills, gradients, strokes, a mask) at 550x400 and 1920x1080, and every corpus movie
-// (when the shared folder is there) played frame by frame at its stage size and at 1920x1080.
+// (when the shared folder is there) played frame by frame at its stage size and at 1920x1080, and
+// at 1920x1080 again with nothing kept from one frame to the next.
 // After the runs it prints the median and the worst frames per second (processor time) of the
 // corpus movies.
 //
@@ -135,6 +136,31 @@ void PlayMovie(benchmark::State& state, std::shared_ptr<const Movie> movie, int 
     corpusFps[sizeLabel][name] = fps;
 }
 
+// The same at 1920x1080 with the stage shifted by a twip from one frame to the next, so that no
+// shape is ever drawn twice in the same place: the renderer's work from scratch, as for a movie
+// whose every shape moves, with nothing kept from the frame before.
+void PlayMovieMoving(benchmark::State& state, std::shared_ptr<const Movie> movie,
+                     const std::string& name) {
+    MoviePlayer player;
+    player.Load(movie);
+    Movie shifted = *movie;
+    shifted.stage.xMin += 1;
+    shifted.stage.xMax += 1;
+    Image image(1920, 1080);
+    bool odd = false;
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        player.Tick();
+        RenderFrame(odd ? shifted : *movie, player.Root(), image, {Quality::High});
+        odd = !odd;
+        benchmark::DoNotOptimize(image.rgba.data());
+    }
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    const double fps = seconds > 0 ? state.iterations() / seconds : 0;
+    state.counters["fps"] = fps;
+    corpusFps["1920x1080, moving"][name] = fps;
+}
+
 void RegisterCorpus(const std::filesystem::path& corpus) {
     std::error_code error;
     if (!std::filesystem::is_directory(corpus, error)) return;
@@ -157,6 +183,10 @@ void RegisterCorpus(const std::filesystem::path& corpus) {
             ->MinTime(0.2);
         benchmark::RegisterBenchmark(("1920x1080/" + name).c_str(), PlayMovie, parsed.movie, 1920,
                                      1080, name, "1920x1080")
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+        benchmark::RegisterBenchmark(("1920x1080-moving/" + name).c_str(), PlayMovieMoving,
+                                     parsed.movie, name)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
     }
