@@ -212,11 +212,7 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
              const SpanOutput& out) {
     switch (paint.kind) {
         case Paint::Kind::Solid:
-            if (!coverage) {
-                DepositWhole(out, length, paint.color);
-                break;
-            }
-            for (int i = 0; i < length; ++i) Deposit(out, i, paint.color, coverage[i]);
+            AddSolidSpan(paint.color, length, coverage, out);
             break;
         case Paint::Kind::LinearGradient:
             AddGradient(paint, x, y, length, coverage, out, [](double u, double) { return u; });
@@ -231,6 +227,15 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
                 [focal = paint.focal](double u, double v) { return FocalPosition(u, v, focal); });
             break;
     }
+}
+
+void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,
+                  const SpanOutput& out) {
+    if (!coverage) {
+        DepositWhole(out, length, color);
+        return;
+    }
+    for (int i = 0; i < length; ++i) Deposit(out, i, color, coverage[i]);
 }
 
 void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip) {

@@ -61,6 +61,10 @@ struct SpanOutput {
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
              const SpanOutput& out);
 
+// AddSpan for a solid colour alone.
+void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,
+                  const SpanOutput& out);
+
 // Composites `length` pixels of summed paint source-over onto `pixels` (RGBA), weighted by the
 // mask coverage `clip` when there is one, and clears the sums.
 void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip);

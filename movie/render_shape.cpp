@@ -85,6 +85,20 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     }
 }
 
+template <class Make>
+bool ShapeDrawer::SetPaint(uint32_t style, Make make) {
+    if (stylePaints_.size() <= style) stylePaints_.resize(style + 1);
+    if (gradients_.size() <= gradientsUsed_) gradients_.emplace_back();
+    Paint& paint = gradients_[gradientsUsed_];
+    if (!make(paint)) return false;
+    if (paint.kind == Paint::Kind::Solid) {
+        stylePaints_[style] = {paint.color, kSolid};
+    } else {
+        stylePaints_[style] = {{}, gradientsUsed_++};
+    }
+    return true;
+}
+
 ShapeDrawer::KeptSweep* ShapeDrawer::StartKeeping(uint32_t line) {
     if (!capture_) return nullptr;
     KeptSweep& sweep = capture_->sweeps.emplace_back();
@@ -143,16 +157,18 @@ void ShapeDrawer::DrawKept(const Shape& shape, const KeptShape& kept, const Matr
                            const ColorTransform& colors, const DrawTarget& target) {
     for (const KeptSweep& sweep : kept.sweeps) {
         const uint32_t styles = static_cast<uint32_t>(sweep.fills.size());
-        if (paints_.size() < std::max<size_t>(styles, 1)) {
-            paints_.resize(std::max<size_t>(styles, 1));
-        }
+        gradientsUsed_ = 0;
         if (sweep.line != 0) {
-            if (!LinePaint(shape.lines[sweep.line - 1], toDevice, colors, target, paints_[0])) {
+            const LineStyle& line = shape.lines[sweep.line - 1];
+            if (!SetPaint(0,
+                          [&](Paint& p) { return LinePaint(line, toDevice, colors, target, p); })) {
                 continue;
             }
         } else {
             for (uint32_t s = 0; s < styles; ++s) {
-                FillPaint(shape.fills[sweep.fills[s] - 1], toDevice, colors, target, paints_[s]);
+                const FillStyle& fill = shape.fills[sweep.fills[s] - 1];
+                // It painted when the coverage was kept, and paints the same way now.
+                SetPaint(s, [&](Paint& p) { return FillPaint(fill, toDevice, colors, target, p); });
             }
         }
         Fill(FillRule::NonZero, sweep.line != 0 ? 1 : styles, target, &sweep);
@@ -217,7 +233,7 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
                             const Matrix& toDevice, const ColorTransform& colors,
                             const DrawTarget& target) {
     constexpr uint32_t none = Rasterizer::kNoStyle;
-    if (paints_.size() < last - first) paints_.resize(last - first);
+    gradientsUsed_ = 0;
     raster_.Reset(target.width, target.height, target.antiAliased);
     raster_.SetCoarseColumns(target.maskOut != nullptr);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
@@ -225,7 +241,11 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
     styleFills_.clear();
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
         if (fillStart_[fill] == fillStart_[fill + 1]) continue;
-        if (!FillPaint(shape.fills[fill - 1], toDevice, colors, target, paints_[styles])) continue;
+        const FillStyle& style = shape.fills[fill - 1];
+        if (!SetPaint(styles,
+                      [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); })) {
+            continue;
+        }
         styleFills_.push_back(fill);
         styleOf_[fill] = styles++;
     }
@@ -293,8 +313,10 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
                            const DrawTarget& target) {
     if (lineStart_[line] == lineStart_[line + 1]) return;
     const LineStyle& style = shape.lines[line - 1];
-    if (paints_.empty()) paints_.resize(1);
-    if (!LinePaint(style, toDevice, colors, target, paints_[0])) return;
+    gradientsUsed_ = 0;
+    if (!SetPaint(0, [&](Paint& p) { return LinePaint(style, toDevice, colors, target, p); })) {
+        return;
+    }
     // A stroke scales with its object as a pen of the stroke's width drawn in the shape's own
     // space would: thinner across a squashed direction. Told not to scale in a direction, or
     // ending thinner than a pixel somewhere, it is drawn round in device pixels instead, at
@@ -396,7 +418,12 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
             out.pixels = target.picture->Pixel(x, y);
             out.clip = clip;
         }
-        AddSpan(paints_[style], x, y, length, whole ? nullptr : coverage, out);
+        const StylePaint& paint = stylePaints_[style];
+        if (paint.gradient == kSolid) {
+            AddSolidSpan(paint.color, length, whole ? nullptr : coverage, out);
+        } else {
+            AddSpan(gradients_[paint.gradient], x, y, length, whole ? nullptr : coverage, out);
+        }
         if (!whole) parts_.push_back({x, x + length});
     };
     const auto rowDone = [&](int y, int, int) {

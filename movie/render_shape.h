@@ -123,7 +123,20 @@ class ShapeDrawer {
     KeptSweep* StartKeeping(uint32_t line);
 
     Rasterizer raster_;
-    std::vector<Paint> paints_;               // per style of the sweep under way
+    // The paint of each style of the sweep under way: most are solid colours, held here;
+    // the rest, far larger, are laid out in gradients_ only as many as the sweep needs.
+    struct StylePaint {
+        PremultipliedColor color;
+        uint32_t gradient = kSolid;  // its place in gradients_, or kSolid
+    };
+    static constexpr uint32_t kSolid = UINT32_MAX;
+    // Prepares the paint of `style` by `make` (a Paint& -> bool, as MakePaint); false when the
+    // style paints nothing.
+    template <class Make>
+    bool SetPaint(uint32_t style, Make make);
+    std::vector<StylePaint> stylePaints_;
+    std::vector<Paint> gradients_;
+    uint32_t gradientsUsed_ = 0;
     std::vector<uint32_t> styleOf_;           // fill index to style of the sweep under way, or none
     std::vector<uint32_t> styleFills_;        // style of the sweep under way to fill index
     std::vector<PixelSum> sums_;              // one row of summed premultiplied paint
