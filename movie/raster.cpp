@@ -112,23 +112,46 @@ void Rasterizer::CollectCrossings(double sampleY) {
         ++kept;
     }
     crossings_.resize(kept);
+    // They stay in the previous line's order of x, which changes little from one sample line
+    // to the next, so insertion sort is close to linear here.
+    InsertionSortByX(crossings_);
+    // Segments starting here are sorted on their own and merged in from the right, so that each
+    // crossing moves at most once however many arrive.
+    incoming_.clear();
     for (; nextSegment_ < segments_.size() && segments_[nextSegment_].yTop <= sampleY;
          ++nextSegment_) {
         const Segment& s = segments_[nextSegment_];
         if (s.yBottom <= sampleY) continue;
-        crossings_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s});
+        incoming_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s});
     }
-    // The crossings stay in the previous line's order of x, which changes little from one
-    // sample line to the next, so insertion sort is close to linear here.
-    for (size_t i = 1; i < crossings_.size(); ++i) {
-        if (!(crossings_[i].x < crossings_[i - 1].x)) continue;
-        const Crossing c = crossings_[i];
+    if (incoming_.empty()) return;
+    if (incoming_.size() <= 16) {
+        InsertionSortByX(incoming_);
+    } else {
+        std::sort(incoming_.begin(), incoming_.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    }
+    size_t old = crossings_.size(), add = incoming_.size();
+    crossings_.resize(old + add);
+    for (size_t to = old + add; add > 0;) {
+        if (old > 0 && crossings_[old - 1].x > incoming_[add - 1].x) {
+            crossings_[--to] = crossings_[--old];
+        } else {
+            crossings_[--to] = incoming_[--add];
+        }
+    }
+}
+
+void Rasterizer::InsertionSortByX(std::vector<Crossing>& crossings) {
+    for (size_t i = 1; i < crossings.size(); ++i) {
+        if (!(crossings[i].x < crossings[i - 1].x)) continue;
+        const Crossing c = crossings[i];
         size_t j = i;
-        while (j > 0 && crossings_[j - 1].x > c.x) {
-            crossings_[j] = crossings_[j - 1];
+        while (j > 0 && crossings[j - 1].x > c.x) {
+            crossings[j] = crossings[j - 1];
             --j;
         }
-        crossings_[j] = c;
+        crossings[j] = c;
     }
 }
 

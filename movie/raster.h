@@ -78,6 +78,7 @@ class Rasterizer {
 
     void PrepareSweep(uint32_t styles);
     void CollectCrossings(double sampleY);
+    static void InsertionSortByX(std::vector<Crossing>& crossings);
     void WalkCrossings(FillRule rule);
     template <FillRule rule>
     void WalkCrossingsUnder();
@@ -97,6 +98,7 @@ class Rasterizer {
     double minY_ = 0, maxY_ = 0;
     std::vector<Segment> segments_;
     std::vector<Crossing> crossings_;
+    std::vector<Crossing> incoming_;           // segments that start at the current sample line
     std::vector<int> winding_;                 // per style, zero between sample lines
     std::vector<uint32_t> inside_;             // styles inside at the current point, ascending
     std::vector<Run> runs_;                    // of the current row
