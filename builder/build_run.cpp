@@ -41,7 +41,7 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
     return !error && same;
 }
 
-bool BuildRow(const BuildRunControls& c, const ScreensaverWriter& writer, int row) {
+bool BuildRow(const BuildRunControls& c, ScreensaverWriter& writer, int row) {
     const std::wstring moviePath = c.lvwFiles.SubItem(row, kMoviePathColumn);
     const std::wstring screensaverPath = c.lvwFiles.SubItem(row, kScreensaverPathColumn);
     return static_cast<bool>(writer.Write(moviePath, screensaverPath));
@@ -71,7 +71,7 @@ void RunBuild(const BuildRunControls& c) {
 
     const int n = std::min(c.lvwFiles.Count(), kMaxRows);
     if (n > 0) c.pbrMain.SetMax(n);
-    const ScreensaverWriter writer = LoadWriter(c.program);
+    ScreensaverWriter writer = LoadWriter(c.program);
 
     for (int i = 1; i <= n; ++i) {
         c.pump.DoEvents();

@@ -61,29 +61,63 @@ ScreensaverWriter::ScreensaverWriter(std::vector<uint8_t> player, std::vector<ui
     }
 }
 
-varnex::Result ScreensaverWriter::Write(const std::wstring& movie,
-                                        const std::wstring& target) const {
-    if (!usable_) return usable_;
-    // A folder opens like a file on some systems and then reads as nothing at all.
-    if (varnex::IsFolder(movie)) return varnex::Result::Failure(movie + L" is a folder");
+ScreensaverWriter::ScreensaverWriter(const std::wstring& playerFile)
+    : playerFile_(playerFile), trailer_(kTrailer.begin(), kTrailer.end()) {
     varnex::File in;
-    if (auto opened = in.Open(movie, varnex::FileAccess::Read); !opened) return opened;
+    usable_ = in.Open(playerFile, varnex::FileAccess::Read);
+    if (usable_) usable_ = in.Length(playerLength_);
+    if (!usable_) return;
+    // The headers lie within the head; a shorter file is read whole.
+    std::vector<uint8_t> head(
+        static_cast<size_t>(std::min<int64_t>(playerLength_, varnex::kExecutableHeadBytes)));
+    usable_ = in.Read(head.data(), head.size());
+    if (!usable_) return;
+    const auto length = varnex::ExecutableImageLength(head);
+    if (!length) {
+        usable_ = varnex::Result::Failure(L"the player image is not a Windows program");
+    } else if (*length != static_cast<uint64_t>(playerLength_)) {
+        usable_ =
+            varnex::Result::Failure(L"the player image carries bytes behind its last section");
+    }
+}
+
+varnex::Result ScreensaverWriter::CopyInto(const std::wstring& path, int64_t expectedLength,
+                                           varnex::ReplacingFile& out) {
+    // A folder opens like a file on some systems and then reads as nothing at all.
+    if (varnex::IsFolder(path)) return varnex::Result::Failure(path + L" is a folder");
+    varnex::File in;
+    if (auto opened = in.Open(path, varnex::FileAccess::Read); !opened) return opened;
     int64_t length = 0;
     if (auto measured = in.Length(length); !measured) return measured;
-
-    varnex::ReplacingFile out;
-    if (auto begun = out.Begin(target); !begun) return begun;
-    if (auto written = out.Write(player_.data(), player_.size()); !written) return written;
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyChunk);
+    if (expectedLength >= 0 && length != expectedLength) {
+        return varnex::Result::Failure(path + L" changed since it was checked");
+    }
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kCopyChunk);
     for (auto left = static_cast<uint64_t>(length); left > 0;) {
         const auto chunk = static_cast<size_t>(std::min<uint64_t>(left, kCopyChunk));
-        if (auto read = in.Read(buffer.get(), chunk); !read) return read;
-        if (auto written = out.Write(buffer.get(), chunk); !written) return written;
+        if (auto read = in.Read(buffer_.get(), chunk); !read) return read;
+        if (auto written = out.Write(buffer_.get(), chunk); !written) return written;
         left -= chunk;
     }
+    // Windows cannot move a file over one that is still open, and the target may be this file.
+    return in.Close();
+}
+
+varnex::Result ScreensaverWriter::Write(const std::wstring& movie, const std::wstring& target) {
+    if (!usable_) return usable_;
+    // Refused before anything is written, so a missing movie costs no temporary file.
+    if (!varnex::Exists(movie) || varnex::IsFolder(movie)) {
+        return varnex::Result::Failure(L"cannot read the movie " + movie);
+    }
+    varnex::ReplacingFile out;
+    if (auto begun = out.Begin(target); !begun) return begun;
+    if (playerFile_.empty()) {
+        if (auto written = out.Write(player_.data(), player_.size()); !written) return written;
+    } else if (auto copied = CopyInto(playerFile_, playerLength_, out); !copied) {
+        return copied;
+    }
+    if (auto copied = CopyInto(movie, -1, out); !copied) return copied;
     if (auto written = out.Write(trailer_.data(), trailer_.size()); !written) return written;
-    // Windows cannot move a file over one that is still open, and the target may be the movie.
-    in.Close();
     return out.Commit();
 }
 

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "common/file.h"
 #include "common/result.h"
 
 namespace builder {
@@ -22,9 +24,10 @@ inline constexpr wchar_t kResourceType[] = L"CUSTOM";
 inline constexpr int kPlayerResource = 101;
 inline constexpr int kTrailerResource = 102;
 
-// Movies are copied through a buffer this large: big enough that a movie of a few megabytes
-// costs a handful of reads and writes, small enough that no movie is ever held whole.
-inline constexpr size_t kCopyChunk = size_t{1} << 20;
+// Files are copied through a buffer of this size, allocated once per writer. Measured against
+// 1 MiB: a run of many movies is as fast with either, while a process that packs a single movie
+// is a quarter slower with the larger one, which pays for every page of it on first touch.
+inline constexpr size_t kCopyChunk = size_t{256} * 1024;
 
 // The whole content of the file at `path`, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path);
@@ -42,7 +45,11 @@ varnex::Result CheckPlayerImage(std::span<const uint8_t> player);
 // The two blobs of one build run, loaded and checked once for all the screensavers it writes.
 class ScreensaverWriter {
   public:
+    // The player image's bytes, as the builder carries them.
     ScreensaverWriter(std::vector<uint8_t> player, std::vector<uint8_t> trailer);
+    // A player image file, checked once here and copied from its file into every screensaver: a
+    // process that writes one screensaver then never holds the whole image in memory.
+    explicit ScreensaverWriter(const std::wstring& playerFile);
 
     // Success when the blobs can make screensavers; otherwise why every Write fails.
     const varnex::Result& Usable() const { return usable_; }
@@ -52,12 +59,18 @@ class ScreensaverWriter {
     // over the target once complete: a failed write neither leaves a partial file nor destroys
     // a good earlier one, and a target that names the movie itself is rebuilt from the movie's
     // old content.
-    varnex::Result Write(const std::wstring& movie, const std::wstring& target) const;
+    varnex::Result Write(const std::wstring& movie, const std::wstring& target);
 
   private:
+    varnex::Result CopyInto(const std::wstring& path, int64_t expectedLength,
+                            varnex::ReplacingFile& out);
+
     std::vector<uint8_t> player_;
+    std::wstring playerFile_;  // when set, the player is copied from here
+    int64_t playerLength_ = 0;
     std::vector<uint8_t> trailer_;
     varnex::Result usable_;
+    std::unique_ptr<uint8_t[]> buffer_;  // kCopyChunk bytes, made at the first write
 };
 
 // The movie inside a screensaver file: what lies between the player image (its length read from

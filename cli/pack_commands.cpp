@@ -75,10 +75,7 @@ int Pack(const std::vector<std::string>& args) {
     }
     const fs::path playerPath = FindPlayer(playerOption);
     if (playerPath.empty()) return Fail("no player image found; build pavrel or pass --player");
-    auto player = builder::ReadWholeFile(playerPath);
-    if (!player) return Fail("cannot read the player image " + playerPath.string());
-    const builder::ScreensaverWriter writer(std::move(*player),
-                                            {builder::kTrailer.begin(), builder::kTrailer.end()});
+    builder::ScreensaverWriter writer(Wide(playerPath.string()));
     if (!writer.Usable()) return Fail(playerPath.string() + ": " + Narrow(writer.Usable().reason));
     int failures = 0;
     for (size_t i = 0; i < positional.size(); i += 2) {

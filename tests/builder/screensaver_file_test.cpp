@@ -59,7 +59,7 @@ builder::ScreensaverWriter Writer(const std::vector<uint8_t>& player) {
 TEST(ScreensaverFile, IsPlayerThenMovieThenTrailerByteForByte) {
     testing_support::TempDir dir;
     const auto player = ProgramImage(0x1234);
-    const auto writer = Writer(player);
+    auto writer = Writer(player);
     ASSERT_TRUE(writer.Usable());
     std::vector<uint8_t> several(2 * builder::kCopyChunk + 3);  // crosses two copy chunks
     for (size_t i = 0; i < several.size(); ++i) several[i] = static_cast<uint8_t>(i * 13 + i / 7);
@@ -88,7 +88,7 @@ TEST(ScreensaverFile, RebuildingOverALongerFileLeavesNoTrace) {
     const auto player = ProgramImage(0x400);
     const std::vector<uint8_t> movie = {'C', 'W', 'S', 1, 2, 3};
     WriteFile(dir.Path() / "a.swf", movie);
-    const auto writer = Writer(player);
+    auto writer = Writer(player);
     ASSERT_TRUE(writer.Write(In(dir, L"a.swf"), out.wstring()));
     const auto first = FileBytes(out);
     EXPECT_EQ(first, Concat({player, movie, ExpectedTrailer()}));
@@ -108,7 +108,7 @@ TEST(ScreensaverFile, ATargetNamingItsOwnMovieIsBuiltFromTheMoviesOldBytes) {
 
 TEST(ScreensaverFile, AFailedWriteKeepsTheEarlierFileAndLeavesNoPartialOne) {
     testing_support::TempDir dir;
-    const auto writer = Writer(ProgramImage(0x400));
+    auto writer = Writer(ProgramImage(0x400));
     WriteFile(dir.Path() / "m.swf", {9});
     EXPECT_FALSE(writer.Write(In(dir, L"m.swf"), In(dir, L"missing/a.scr")));
     EXPECT_FALSE(fs::exists(dir.Path() / "missing"));
@@ -131,6 +131,40 @@ TEST(ScreensaverFile, AFailedWriteKeepsTheEarlierFileAndLeavesNoPartialOne) {
     }
 }
 
+TEST(ScreensaverFile, APlayerImageFileGivesTheSameBytesAndIsCheckedOnce) {
+    testing_support::TempDir dir;
+    const auto player = ProgramImage(0x400 + builder::kCopyChunk);  // longer than a copy chunk
+    std::vector<uint8_t> movie(builder::kCopyChunk + 7);
+    for (size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<uint8_t>(i * 31);
+    WriteFile(dir.Path() / "pavrel.scr", player);
+    WriteFile(dir.Path() / "m.swf", movie);
+    builder::ScreensaverWriter writer(In(dir, L"pavrel.scr"));
+    ASSERT_TRUE(writer.Usable());
+    for (const auto* name : {L"a.scr", L"b.scr"}) {
+        ASSERT_TRUE(writer.Write(In(dir, L"m.swf"), In(dir, name)));
+        EXPECT_EQ(FileBytes(In(dir, name)), Concat({player, movie, ExpectedTrailer()})) << name;
+    }
+
+    // A player file that changed after its check makes no screensaver and leaves none behind.
+    WriteFile(dir.Path() / "pavrel.scr", ProgramImage(0x800));
+    EXPECT_FALSE(writer.Write(In(dir, L"m.swf"), In(dir, L"c.scr")));
+    EXPECT_FALSE(fs::exists(dir.Path() / "c.scr"));
+
+    auto padded = player;
+    padded.push_back(0);
+    WriteFile(dir.Path() / "padded.scr", padded);
+    WriteFile(dir.Path() / "empty.scr", {});
+    for (const auto* name : {L"padded.scr", L"empty.scr", L"none.scr"}) {
+        builder::ScreensaverWriter refused(In(dir, name));
+        EXPECT_FALSE(refused.Usable()) << name;
+        EXPECT_FALSE(refused.Write(In(dir, L"m.swf"), In(dir, L"x.scr"))) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "x.scr"));
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+    }
+}
+
 TEST(ScreensaverFile, AWriterWithABrokenPlayerOrTrailerWritesNothing) {
     testing_support::TempDir dir;
     WriteFile(dir.Path() / "m.swf", {1, 2, 3});
@@ -138,13 +172,13 @@ TEST(ScreensaverFile, AWriterWithABrokenPlayerOrTrailerWritesNothing) {
     padded.push_back(0);
     auto wrongTrailer = ExpectedTrailer();
     wrongTrailer[3] = 1;
-    const builder::ScreensaverWriter broken[] = {
+    builder::ScreensaverWriter broken[] = {
         builder::ScreensaverWriter(padded, ExpectedTrailer()),
         builder::ScreensaverWriter({}, ExpectedTrailer()),
         builder::ScreensaverWriter(ProgramImage(0x400), wrongTrailer),
         builder::ScreensaverWriter(ProgramImage(0x400), {}),
     };
-    for (const auto& writer : broken) {
+    for (auto& writer : broken) {
         EXPECT_FALSE(writer.Usable());
         EXPECT_FALSE(writer.Write(In(dir, L"m.swf"), In(dir, L"x.scr")));
         EXPECT_FALSE(fs::exists(dir.Path() / "x.scr"));
