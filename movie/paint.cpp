@@ -132,9 +132,9 @@ inline PremultipliedColor Blend(PremultipliedColor first, PremultipliedColor sec
             mix(first.a, second.a)};
 }
 
-template <class Position>
-void AddGradient(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
-                 const SpanOutput& out, Position position) {
+// Calls take(i, colour) for each of `length` pixels of row `y` from column `x`.
+template <class Position, class Take>
+void ShadeEach(const Paint& paint, int x, int y, int length, Position position, Take take) {
     const PixelMapping& m = paint.mapping;
     const double py = y + 0.5;
     double u = m.ux * (x + 0.5) + m.uy * py + m.u0;
@@ -145,7 +145,31 @@ void AddGradient(const Paint& paint, int x, int y, int length, const uint8_t* co
             paint.jumps[spot.first]
                 ? paint.ramp[spot.weight < 128 ? spot.first : spot.second]
                 : Blend(paint.ramp[spot.first], paint.ramp[spot.second], spot.weight);
-        Deposit(out, i, color, coverage ? coverage[i] : 255);
+        take(i, color);
+    }
+}
+
+template <class Take>
+void ShadeGradientEach(const Paint& paint, int x, int y, int length, Take take) {
+    switch (paint.kind) {
+        case Paint::Kind::Solid:
+            for (int i = 0; i < length; ++i) take(i, paint.color);
+            break;
+        case Paint::Kind::LinearGradient:
+            ShadeEach(
+                paint, x, y, length, [](double u, double) { return u; }, take);
+            break;
+        case Paint::Kind::RadialGradient:
+            ShadeEach(
+                paint, x, y, length, [](double u, double v) { return std::sqrt(u * u + v * v); },
+                take);
+            break;
+        case Paint::Kind::FocalGradient:
+            ShadeEach(
+                paint, x, y, length,
+                [focal = paint.focal](double u, double v) { return FocalPosition(u, v, focal); },
+                take);
+            break;
     }
 }
 
@@ -210,23 +234,23 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
 
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
              const SpanOutput& out) {
-    switch (paint.kind) {
-        case Paint::Kind::Solid:
-            AddSolidSpan(paint.color, length, coverage, out);
-            break;
-        case Paint::Kind::LinearGradient:
-            AddGradient(paint, x, y, length, coverage, out, [](double u, double) { return u; });
-            break;
-        case Paint::Kind::RadialGradient:
-            AddGradient(paint, x, y, length, coverage, out,
-                        [](double u, double v) { return std::sqrt(u * u + v * v); });
-            break;
-        case Paint::Kind::FocalGradient:
-            AddGradient(
-                paint, x, y, length, coverage, out,
-                [focal = paint.focal](double u, double v) { return FocalPosition(u, v, focal); });
-            break;
+    if (paint.kind == Paint::Kind::Solid) {
+        AddSolidSpan(paint.color, length, coverage, out);
+        return;
     }
+    ShadeGradientEach(paint, x, y, length, [&](int i, PremultipliedColor color) {
+        Deposit(out, i, color, coverage ? coverage[i] : 255);
+    });
+}
+
+void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors) {
+    ShadeGradientEach(paint, x, y, length,
+                      [colors](int i, PremultipliedColor color) { colors[i] = color; });
+}
+
+void AddShadedSpan(const PremultipliedColor* colors, int length, const uint8_t* coverage,
+                   const SpanOutput& out) {
+    for (int i = 0; i < length; ++i) Deposit(out, i, colors[i], coverage ? coverage[i] : 255);
 }
 
 void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,

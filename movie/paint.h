@@ -61,6 +61,13 @@ struct SpanOutput {
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
              const SpanOutput& out);
 
+// The colour `paint` gives each of `length` pixels of row `y` from column `x`: what AddSpan
+// lays, worked out once so that it can be laid again (AddShadedSpan) while nothing changes.
+void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors);
+// AddSpan with each pixel's colour given.
+void AddShadedSpan(const PremultipliedColor* colors, int length, const uint8_t* coverage,
+                   const SpanOutput& out);
+
 // AddSpan for a solid colour alone.
 void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,
                   const SpanOutput& out);

@@ -34,6 +34,10 @@ void Bucket(const std::vector<Edge>& edges, size_t styles, StylesOf stylesOf,
     start[0] = 0;
 }
 
+bool SameColors(const ColorTransform& a, const ColorTransform& b) {
+    return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
+}
+
 bool AllSame(const Polyline& points) {
     for (const Point& p : points) {
         if (p.x != points.front().x || p.y != points.front().y) return false;
@@ -153,9 +157,9 @@ ShapeDrawer::KeptShape* ShapeDrawer::FindKept(const std::shared_ptr<const Charac
     return &places.back();
 }
 
-void ShapeDrawer::DrawKept(const Shape& shape, const KeptShape& kept, const Matrix& toDevice,
+void ShapeDrawer::DrawKept(const Shape& shape, KeptShape& kept, const Matrix& toDevice,
                            const ColorTransform& colors, const DrawTarget& target) {
-    for (const KeptSweep& sweep : kept.sweeps) {
+    for (KeptSweep& sweep : kept.sweeps) {
         const uint32_t styles = static_cast<uint32_t>(sweep.fills.size());
         gradientsUsed_ = 0;
         if (sweep.line != 0) {
@@ -171,7 +175,36 @@ void ShapeDrawer::DrawKept(const Shape& shape, const KeptShape& kept, const Matr
                 SetPaint(s, [&](Paint& p) { return FillPaint(fill, toDevice, colors, target, p); });
             }
         }
+        // Gradients cost far more a pixel than laying their colours: while the colour transform
+        // stays, the colours of the last time are laid again.
+        shadesFrom_ = nullptr;
+        shadesInto_ = nullptr;
+        shadesAt_ = 0;
+        if (gradientsUsed_ > 0 && !sweep.shadesTooBig) {
+            if (sweep.shaded && SameColors(sweep.shadedWith, colors)) {
+                shadesFrom_ = sweep.shades.data();
+            } else {
+                keptBytes_ -=
+                    std::min(keptBytes_, sweep.shades.size() * sizeof(PremultipliedColor));
+                sweep.shades.clear();
+                shadesInto_ = &sweep.shades;
+            }
+        }
         Fill(FillRule::NonZero, sweep.line != 0 ? 1 : styles, target, &sweep);
+        if (shadesInto_) {
+            const size_t bytes = sweep.shades.size() * sizeof(PremultipliedColor);
+            if (keptBytes_ + bytes > kMaxKeptBytes) {
+                sweep.shades = {};
+                sweep.shaded = false;
+                sweep.shadesTooBig = true;
+            } else {
+                keptBytes_ += bytes;
+                sweep.shaded = true;
+                sweep.shadedWith = colors;
+            }
+        }
+        shadesFrom_ = nullptr;
+        shadesInto_ = nullptr;
     }
 }
 
@@ -421,6 +454,14 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
         const StylePaint& paint = stylePaints_[style];
         if (paint.gradient == kSolid) {
             AddSolidSpan(paint.color, length, whole ? nullptr : coverage, out);
+        } else if (shadesFrom_) {
+            AddShadedSpan(shadesFrom_ + shadesAt_, length, whole ? nullptr : coverage, out);
+            shadesAt_ += static_cast<size_t>(length);
+        } else if (shadesInto_) {
+            const size_t at = shadesInto_->size();
+            shadesInto_->resize(at + static_cast<size_t>(length));
+            ShadeSpan(gradients_[paint.gradient], x, y, length, shadesInto_->data() + at);
+            AddShadedSpan(shadesInto_->data() + at, length, whole ? nullptr : coverage, out);
         } else {
             AddSpan(gradients_[paint.gradient], x, y, length, whole ? nullptr : coverage, out);
         }

@@ -77,7 +77,16 @@ class ShapeDrawer {
         std::vector<uint32_t> fills;  // the fill of each style of the sweep
         std::vector<KeptSpan> spans;
         std::vector<uint8_t> coverage;
-        size_t Bytes() const { return spans.size() * sizeof(KeptSpan) + coverage.size(); }
+        // The colours of its gradient styles' pixels, in the order of the spans, as the colour
+        // transform `shadedWith` gave them; valid while that transform holds.
+        std::vector<PremultipliedColor> shades;
+        ColorTransform shadedWith;
+        bool shaded = false;
+        bool shadesTooBig = false;
+        size_t Bytes() const {
+            return spans.size() * sizeof(KeptSpan) + coverage.size() +
+                   shades.size() * sizeof(PremultipliedColor);
+        }
     };
     // A shape drawn in one place: everything its coverage depends on, and the coverage.
     struct KeptShape {
@@ -96,7 +105,7 @@ class ShapeDrawer {
 
     KeptShape* FindKept(const std::shared_ptr<const Character>& owner, const Matrix& toDevice,
                         double viewScale, const DrawTarget& target);
-    void DrawKept(const Shape& shape, const KeptShape& kept, const Matrix& toDevice,
+    void DrawKept(const Shape& shape, KeptShape& kept, const Matrix& toDevice,
                   const ColorTransform& colors, const DrawTarget& target);
     bool FillPaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& colors,
                    const DrawTarget& target, Paint& paint);
@@ -119,6 +128,11 @@ class ShapeDrawer {
     // Sweeps the polygon set built in the rasterizer, or lays the coverage of `kept` again.
     void Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
               const KeptSweep* kept = nullptr);
+    // Where gradient colours come from while a kept sweep is laid: its shades, or the paints
+    // with the colours worked out into `shadesInto_` on the way.
+    const PremultipliedColor* shadesFrom_ = nullptr;
+    std::vector<PremultipliedColor>* shadesInto_ = nullptr;
+    size_t shadesAt_ = 0;
     // Starts keeping the coverage of the sweep about to be made, when a shape is being kept.
     KeptSweep* StartKeeping(uint32_t line);
 

@@ -79,5 +79,33 @@ TEST(RenderFrames, AShapeRedrawnFollowsItsMatrixColoursAndPictureSize) {
     EXPECT_EQ(At(replaced, 28, 8), kWhite);
 }
 
+TEST(RenderFrames, AGradientRedrawnFollowsItsColourTransform) {
+    // A radial gradient, red at the centre to blue at the rim, over the whole stage.
+    FillStyle fill;
+    fill.kind = FillKind::RadialGradient;
+    fill.gradient.stops = {{0, kRed}, {255, kBlue}};
+    fill.matrix = {Tw(30) / 16384.0, 0, 0, Tw(30) / 16384.0, Tw(30) * 1.0, Tw(20) * 1.0};
+    Shape shape;
+    shape.fills = {fill};
+    shape.groups.push_back({1, 0});
+    AddPolygon(shape, {{0, 0}, {60, 0}, {60, 40}, {0, 40}}, 0, 1);
+    Scene scene(60, 40);
+    DisplayObject& object = scene.Place(1, scene.Add(shape));
+    const Image plain = scene.Render(60, 40, Quality::High);
+    EXPECT_GT(At(plain, 30, 20).r, 200);
+    EXPECT_GT(At(plain, 2, 2).b, 100);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.Render(60, 40, Quality::High).rgba, plain.rgba);
+
+    // Red taken out: the centre turns black, and stays so frame after frame.
+    object.colorTransform.mul[0] = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Image dark = scene.Render(60, 40, Quality::High);
+        EXPECT_EQ(At(dark, 30, 20).r, 0);
+        EXPECT_EQ(At(dark, 2, 2).b, At(plain, 2, 2).b);
+    }
+    object.colorTransform = {};
+    EXPECT_EQ(scene.Render(60, 40, Quality::High).rgba, plain.rgba);
+}
+
 }  // namespace
 }  // namespace movie
