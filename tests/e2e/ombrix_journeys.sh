@@ -119,6 +119,7 @@ case $journey in
     ;;
   preview)
     python3 "$here/player_movie.py" "$work/waves.swf"
+    : >"$work/empty.swf"
     # Where the movie starts, as the host that installs screensavers records it.
     settings_key='HKCU\Software\VB and VBA Program Settings\Varnex Flash\Startup'
     wine_env_run reg add "$settings_key" /v SCRStart /t REG_SZ /d "$(stat -c %s "$player")" /f \

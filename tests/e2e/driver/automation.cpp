@@ -215,6 +215,16 @@ std::wstring ClassName(HWND window) {
     return std::wstring(name, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
+void ClickAt(HWND window, POINT point) {
+    ClientToScreen(window, &point);
+    SetCursorPos(point.x, point.y);
+    INPUT presses[2]{};
+    presses[0].type = presses[1].type = INPUT_MOUSE;
+    presses[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    presses[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, presses, sizeof(INPUT));
+}
+
 void PostClick(HWND button) {
     PostMessageW(button, BM_CLICK, 0, 0);
 }

@@ -54,6 +54,9 @@ std::wstring ClassName(HWND window);
 
 // Clicks a button. Posted, so a click that opens a modal window returns at once.
 void PostClick(HWND button);
+// Moves the mouse to `point` of `window`'s client area and clicks its left button there, as a
+// user's hand does: the input reaches whatever window is under the pointer.
+void ClickAt(HWND window, POINT point);
 
 enum class BoxIcon { None, Information, Exclamation, Stop, Question, Unknown };
 const wchar_t* IconName(BoxIcon icon);

@@ -36,6 +36,9 @@ class RemoteBlock {
     bool Put(size_t offset, const void* data, size_t size) const {
         return WriteProcessMemory(process_, At(offset), data, size, nullptr) != FALSE;
     }
+    bool Get(size_t offset, void* data, size_t size) const {
+        return ReadProcessMemory(process_, At(offset), data, size, nullptr) != FALSE;
+    }
     std::optional<std::wstring> Text(size_t offset) const {
         std::vector<wchar_t> text(kTextChars + 1, L'\0');
         if (!ReadProcessMemory(process_, At(offset), text.data(), kTextChars * sizeof(wchar_t),
@@ -87,6 +90,19 @@ bool SelectListRow(HWND list, int row) {
     if (!block.Put(0, &item, sizeof(item))) return false;
     return SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                         reinterpret_cast<LPARAM>(block.At(0))) != FALSE;
+}
+
+std::optional<RECT> ListRowLabel(HWND list, int row) {
+    RemoteBlock block(list, sizeof(RECT));
+    if (!block.Ready()) return std::nullopt;
+    RECT area{};
+    area.left = LVIR_LABEL;
+    if (!block.Put(0, &area, sizeof(area)) ||
+        !SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                      reinterpret_cast<LPARAM>(block.At(0))) ||
+        !block.Get(0, &area, sizeof(area)))
+        return std::nullopt;
+    return area;
 }
 
 std::optional<std::wstring> StatusText(HWND bar, int panel) {

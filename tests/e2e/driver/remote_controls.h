@@ -16,6 +16,9 @@ std::optional<std::wstring> ListText(HWND list, int row, int column);
 bool ListChecked(HWND list, int row);
 // Selects row `row` (from 0) as a click on it does.
 bool SelectListRow(HWND list, int row);
+// Where the text of row `row` (from 0) stands in the first column, in the list's client
+// coordinates; nothing when the row is not shown or the other process cannot be reached.
+std::optional<RECT> ListRowLabel(HWND list, int row);
 // Panel from 0.
 std::optional<std::wstring> StatusText(HWND bar, int panel);
 

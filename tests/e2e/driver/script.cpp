@@ -351,6 +351,23 @@ bool Journey::Step(const std::vector<std::wstring>& words) {
         return SelectListRow(list, std::stoi(argument(2)) - 1) ||
                Fail(L"cannot select row " + argument(2));
     }
+    if (command == L"clickrow") {
+        if (!needs(2)) return false;
+        const HWND list = Control(argument(1));
+        if (!list) return false;
+        const auto label = ListRowLabel(list, std::stoi(argument(2)) - 1);
+        if (!label) return Fail(L"row " + argument(2) + L" is not shown");
+        ClickAt(list, {(label->left + label->right) / 2, (label->top + label->bottom) / 2});
+        // The click is input, handled whenever the program gets to it: wait until the list has.
+        const auto deadline = Deadline();
+        const auto row = static_cast<WPARAM>(std::stoi(argument(2)) - 1);
+        while (!(SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED)) {
+            if (Clock::now() >= deadline)
+                return Fail(L"the click did not select row " + argument(2));
+            Sleep(20);
+        }
+        return true;
+    }
     if (command == L"enter") {
         if (!needs(1)) return false;
         const HWND control = Control(argument(1));

@@ -22,6 +22,8 @@
 //   expectrow LIST ROW CHECK TEXT [SUBITEM...]
 //                                row ROW (from 1) is checked or unchecked and reads so
 //   selectrow LIST ROW           select row ROW (from 1) as a click on it does
+//   clickrow LIST ROW            click with the mouse on the text of row ROW (from 1) and wait
+//                                until the row is selected
 //   enter CONTROL                press Enter in a text box
 //   expectstatus BAR TEXT        the status bar's first panel reads exactly TEXT
 //   screenshot FILE.bmp          save a picture of the window
