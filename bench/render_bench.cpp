@@ -147,7 +147,8 @@ void PlayMovieMoving(benchmark::State& state, std::shared_ptr<const Movie> movie
     shifted.stage.xMin += 1;
     shifted.stage.xMax += 1;
     Image image(1920, 1080);
-    bool odd = false;
+    // Kept across runs of the benchmark too, so that a run never starts where the last ended.
+    static bool odd = false;
     const std::clock_t start = std::clock();
     for (auto _ : state) {
         player.Tick();
