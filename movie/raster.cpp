@@ -94,11 +94,46 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
         firstRun_.resize(styles, -1);
         lastRun_.resize(styles, -1);
     }
-    std::sort(segments_.begin(), segments_.end(),
-              [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
+    SortByFirstSampleLine();
     crossings_.clear();
     rowStyles_.clear();
     nextSegment_ = 0;
+}
+
+double Rasterizer::SampleY(int row, int line) const {
+    return antiAliased_ ? row + (line + 0.5) / 4 : row + 0.5;
+}
+
+void Rasterizer::SortByFirstSampleLine() {
+    // The sweep takes in segments in order as the sample lines reach their tops, so they only
+    // need ordering by the first line that reaches each one: a counting sort over the lines,
+    // where a full sort by top would cost more than the rest of preparing the sweep.
+    const int firstRow = std::max(clipY0_, static_cast<int>(std::floor(minY_)));
+    const int endRow = std::max(firstRow, std::min(clipY1_, static_cast<int>(std::ceil(maxY_))));
+    const int perRow = antiAliased_ ? 4 : 1;
+    const int lines = (endRow - firstRow) * perRow;
+    const auto sampleY = [&](int index) {
+        return SampleY(firstRow + index / perRow, index % perRow);
+    };
+    lineOf_.resize(segments_.size());
+    lineStart_.assign(static_cast<size_t>(lines) + 2, 0);
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        const double top = segments_[i].yTop;
+        // A first guess from the top's position, then settled by the very comparison the sweep
+        // makes, so that rounding cannot put a segment a line early or late.
+        const double guess = std::ceil((top - firstRow) * perRow - 0.5);
+        int line = static_cast<int>(std::clamp(guess, 0.0, static_cast<double>(lines)));
+        while (line < lines && !(top <= sampleY(line))) ++line;
+        while (line > 0 && top <= sampleY(line - 1)) --line;
+        lineOf_[i] = line;
+        ++lineStart_[static_cast<size_t>(line) + 1];
+    }
+    for (size_t k = 1; k < lineStart_.size(); ++k) lineStart_[k] += lineStart_[k - 1];
+    sorted_.resize(segments_.size());
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        sorted_[lineStart_[static_cast<size_t>(lineOf_[i])]++] = segments_[i];
+    }
+    segments_.swap(sorted_);
 }
 
 void Rasterizer::CollectCrossings(double sampleY) {

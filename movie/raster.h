@@ -77,6 +77,9 @@ class Rasterizer {
     };
 
     void PrepareSweep(uint32_t styles);
+    void SortByFirstSampleLine();
+    // Where sample line `line` of `row` lies.
+    double SampleY(int row, int line) const;
     void CollectCrossings(double sampleY);
     static void InsertionSortByX(std::vector<Crossing>& crossings);
     void WalkCrossings(FillRule rule);
@@ -97,6 +100,9 @@ class Rasterizer {
     bool coarseColumns_ = false;
     double minY_ = 0, maxY_ = 0;
     std::vector<Segment> segments_;
+    std::vector<Segment> sorted_;      // the segments' next order, while sorting
+    std::vector<int> lineOf_;          // each segment's first sample line, while sorting
+    std::vector<uint32_t> lineStart_;  // segments before each sample line, while sorting
     std::vector<Crossing> crossings_;
     std::vector<Crossing> incoming_;           // segments that start at the current sample line
     std::vector<int> winding_;                 // per style, zero between sample lines
@@ -122,7 +128,7 @@ void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& ro
     for (int y = firstRow; y < endRow; ++y) {
         runs_.clear();
         for (int s = 0; s < samples; ++s) {
-            CollectCrossings(antiAliased_ ? y + (s + 0.5) / 4 : y + 0.5);
+            CollectCrossings(SampleY(y, s));
             WalkCrossings(rule);
         }
         if (runs_.empty()) continue;
