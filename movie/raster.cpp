@@ -8,6 +8,9 @@ namespace {
 // hostile transforms cannot overflow into infinities; the target itself is never near it.
 constexpr double kCoordinateLimit = 1e8;
 
+// Below this many segments a comparison sort is the quicker.
+constexpr size_t kCountingSortFrom = 4096;
+
 double Tame(double v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
@@ -100,10 +103,6 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
     nextSegment_ = 0;
 }
 
-double Rasterizer::SampleY(int row, int line) const {
-    return antiAliased_ ? row + (line + 0.5) / 4 : row + 0.5;
-}
-
 void Rasterizer::SortByFirstSampleLine() {
     // The sweep takes in segments in order as the sample lines reach their tops, so they only
     // need ordering by the first line that reaches each one: a counting sort over the lines,
@@ -112,6 +111,13 @@ void Rasterizer::SortByFirstSampleLine() {
     const int endRow = std::max(firstRow, std::min(clipY1_, static_cast<int>(std::ceil(maxY_))));
     const int perRow = antiAliased_ ? 4 : 1;
     const int lines = (endRow - firstRow) * perRow;
+    if (segments_.size() < kCountingSortFrom || segments_.size() < static_cast<size_t>(lines) / 8) {
+        // Few segments, or few for the lines: sorting them by their tops gives the same order
+        // for less.
+        std::sort(segments_.begin(), segments_.end(),
+                  [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
+        return;
+    }
     const auto sampleY = [&](int index) {
         return SampleY(firstRow + index / perRow, index % perRow);
     };

@@ -79,7 +79,9 @@ class Rasterizer {
     void PrepareSweep(uint32_t styles);
     void SortByFirstSampleLine();
     // Where sample line `line` of `row` lies.
-    double SampleY(int row, int line) const;
+    double SampleY(int row, int line) const {
+        return antiAliased_ ? row + (line + 0.5) / 4 : row + 0.5;
+    }
     void CollectCrossings(double sampleY);
     static void InsertionSortByX(std::vector<Crossing>& crossings);
     void WalkCrossings(FillRule rule);
