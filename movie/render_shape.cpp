@@ -56,10 +56,11 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
         DrawKept(shape, *kept, toDevice, colors, target);
         return;
     }
-    // Seen once, a shape is drawn as usual; seen again in the same place, the coverage it gives
-    // is kept while it stays there. Shapes that move every frame are never copied.
-    capture_ = kept && kept->seen && !kept->tooBig ? kept : nullptr;
-    if (kept) kept->seen = true;
+    // A shape is drawn as usual the first times; found still in the same place after that, the
+    // coverage it gives is kept while it stays there. Shapes that move every frame or two are
+    // never copied.
+    capture_ = kept && kept->sightings >= kSightingsBeforeKeeping && !kept->tooBig ? kept : nullptr;
+    if (kept && kept->sightings < kSightingsBeforeKeeping) ++kept->sightings;
     BucketEdges(shape);
     styleOf_.assign(shape.fills.size() + 1, Rasterizer::kNoStyle);
     uint32_t fillsDone = 0, linesDone = 0;

@@ -59,6 +59,8 @@ class ShapeDrawer {
     static constexpr double kTolerance = 0.2;
     // Kept sweeps stop growing at this many bytes in all.
     static constexpr size_t kMaxKeptBytes = size_t{64} << 20;
+    // Times a shape is drawn in one place before its coverage is kept.
+    static constexpr int kSightingsBeforeKeeping = 2;
     // Places one character is kept in at once: a glyph, say, drawn many times over a frame.
     static constexpr size_t kMaxPlaces = 64;
 
@@ -97,7 +99,7 @@ class ShapeDrawer {
         int clip[4] = {};
         bool antiAliased = false, masking = false;
         bool used = false;    // drawn since the last EndFrame
-        bool seen = false;    // drawn here before
+        int sightings = 0;    // times drawn here
         bool built = false;   // `sweeps` hold the coverage
         bool tooBig = false;  // past the budget: drawn from scratch every time
         std::vector<KeptSweep> sweeps;

@@ -10,6 +10,10 @@ namespace {
 
 using namespace render_fixtures;
 
+// Frames drawn again unchanged: enough for whatever the renderer keeps to be made and then used,
+// more than once.
+constexpr int kRedraws = 6;
+
 TEST(RenderFrames, AMaskThatMovesLeavesNothingBehind) {
     for (const Quality quality : {Quality::Low, Quality::High}) {
         SCOPED_TRACE(quality == Quality::Low ? "low" : "high");
@@ -21,10 +25,11 @@ TEST(RenderFrames, AMaskThatMovesLeavesNothingBehind) {
         EXPECT_EQ(At(before, 5, 10), kRed);
         EXPECT_EQ(At(before, 30, 10), kWhite);
 
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.Render(40, 20, quality).rgba, before.rgba);
+        for (int i = 0; i < kRedraws; ++i)
+            EXPECT_EQ(scene.Render(40, 20, quality).rgba, before.rgba);
 
         mask.matrix.tx = Tw(20);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kRedraws; ++i) {
             const Image after = scene.Render(40, 20, quality);
             EXPECT_EQ(At(after, 5, 10), kWhite);
             EXPECT_EQ(At(after, 30, 10), kRed);
@@ -51,10 +56,10 @@ TEST(RenderFrames, AShapeRedrawnFollowsItsMatrixColoursAndPictureSize) {
     EXPECT_EQ(At(first, 5, 5), kBlue);
     EXPECT_EQ(At(first, 25, 5), kWhite);
     // The same frame again, however often, gives the same picture.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.Render(40, 20).rgba, first.rgba);
+    for (int i = 0; i < kRedraws; ++i) EXPECT_EQ(scene.Render(40, 20).rgba, first.rgba);
 
     box.matrix.tx = Tw(20);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRedraws; ++i) {
         const Image moved = scene.Render(40, 20);
         EXPECT_EQ(At(moved, 5, 5), kWhite);
         EXPECT_EQ(At(moved, 25, 5), kBlue);
@@ -65,7 +70,7 @@ TEST(RenderFrames, AShapeRedrawnFollowsItsMatrixColoursAndPictureSize) {
     EXPECT_EQ(At(scene.Render(40, 20), 25, 5), kRed);
 
     // Twice the size: the stage scales, the shape with it; and back.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRedraws; ++i) {
         const Image larger = scene.Render(80, 40);
         EXPECT_EQ(At(larger, 45, 15), kRed);
         EXPECT_EQ(At(larger, 35, 15), kWhite);
@@ -94,11 +99,12 @@ TEST(RenderFrames, AGradientRedrawnFollowsItsColourTransform) {
     const Image plain = scene.Render(60, 40, Quality::High);
     EXPECT_GT(At(plain, 30, 20).r, 200);
     EXPECT_GT(At(plain, 2, 2).b, 100);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.Render(60, 40, Quality::High).rgba, plain.rgba);
+    for (int i = 0; i < kRedraws; ++i)
+        EXPECT_EQ(scene.Render(60, 40, Quality::High).rgba, plain.rgba);
 
     // Red taken out: the centre turns black, and stays so frame after frame.
     object.colorTransform.mul[0] = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kRedraws; ++i) {
         const Image dark = scene.Render(60, 40, Quality::High);
         EXPECT_EQ(At(dark, 30, 20).r, 0);
         EXPECT_EQ(At(dark, 2, 2).b, At(plain, 2, 2).b);
