@@ -92,13 +92,11 @@ varnex::Result ScreensaverWriter::CopyInto(const std::wstring& path, int64_t exp
     if (expectedLength >= 0 && length != expectedLength) {
         return varnex::Result::Failure(path + L" changed since it was checked");
     }
+    // Its pages are touched only where the system cannot copy between the files by itself.
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kCopyChunk);
-    for (auto left = static_cast<uint64_t>(length); left > 0;) {
-        const auto chunk = static_cast<size_t>(std::min<uint64_t>(left, kCopyChunk));
-        if (auto read = in.Read(buffer_.get(), chunk); !read) return read;
-        if (auto written = out.Write(buffer_.get(), chunk); !written) return written;
-        left -= chunk;
-    }
+    const auto copied =
+        out.CopyFrom(in, static_cast<uint64_t>(length), std::span(buffer_.get(), kCopyChunk));
+    if (!copied) return copied;
     // Windows cannot move a file over one that is still open, and the target may be this file.
     return in.Close();
 }

@@ -24,10 +24,10 @@ inline constexpr wchar_t kResourceType[] = L"CUSTOM";
 inline constexpr int kPlayerResource = 101;
 inline constexpr int kTrailerResource = 102;
 
-// Files are copied through a buffer of this size, allocated once per writer. Measured against
-// 1 MiB: a run of many movies is as fast with either, while a process that packs a single movie
-// is a quarter slower with the larger one, which pays for every page of it on first touch.
-inline constexpr size_t kCopyChunk = size_t{256} * 1024;
+// Files are copied through a buffer this large, made once per writer: a movie of a few megabytes
+// then costs a handful of reads and writes. Where the system copies between files by itself the
+// buffer is never touched, so a process that packs a single movie pays nothing for its size.
+inline constexpr size_t kCopyChunk = size_t{1} << 20;
 
 // The whole content of the file at `path`, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path);

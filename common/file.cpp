@@ -1,5 +1,6 @@
 #include "common/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -58,6 +59,24 @@ Result File::Write(const void* data, size_t count) {
     errno = 0;
     if (std::fwrite(data, 1, count, stream_) == count) return Result::Success();
     return Failure(L"cannot write", errno ? errno : EIO);
+}
+
+Result File::CopyFrom(File& source, uint64_t count, std::span<uint8_t> buffer) {
+    if (!stream_) return Failure(L"cannot write", EBADF);
+    if (!source.stream_) return source.Failure(L"cannot read", EBADF);
+    uint64_t copied = 0;
+    errno = 0;
+    if (!CopyBetweenStreams(source.stream_, stream_, count, copied)) {
+        return Failure(L"cannot write", errno ? errno : EIO);
+    }
+    while (copied < count) {
+        if (buffer.empty()) return Failure(L"cannot write", EINVAL);
+        const auto chunk = static_cast<size_t>(std::min<uint64_t>(count - copied, buffer.size()));
+        if (auto read = source.Read(buffer.data(), chunk); !read) return read;
+        if (auto written = Write(buffer.data(), chunk); !written) return written;
+        copied += chunk;
+    }
+    return Result::Success();
 }
 
 Result File::Seek(int64_t offset) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "common/file_stream.h"
@@ -27,6 +28,9 @@ class File {
     // Exactly `count` bytes, or a failure that says whether the file ended early.
     Result Read(void* buffer, size_t count);
     Result Write(const void* data, size_t count);
+    // Appends the `count` bytes that follow `source`'s position: copied by the system where it
+    // can, else through `buffer`.
+    Result CopyFrom(File& source, uint64_t count, std::span<uint8_t> buffer);
     Result Seek(int64_t offset);
     Result Length(int64_t& length);
 
@@ -52,6 +56,9 @@ class ReplacingFile {
 
     Result Begin(const std::wstring& target);
     Result Write(const void* data, size_t count) { return temp_.Write(data, count); }
+    Result CopyFrom(File& source, uint64_t count, std::span<uint8_t> buffer) {
+        return temp_.CopyFrom(source, count, buffer);
+    }
     Result Commit();
     // Drops the temporary file; the target keeps its earlier content, if it had one.
     void Abandon();

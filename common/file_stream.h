@@ -20,4 +20,9 @@ bool SeekStream(std::FILE* stream, int64_t offset);
 // -1 on failure.
 int64_t TellStream(std::FILE* stream);
 
+// Lets the system copy up to `count` bytes from `from`'s position to `to`'s without passing them
+// through this process, and sets `copied` to how many it copied (0 where it cannot); both streams
+// then stand behind the copied bytes. False when that left a stream unusable.
+bool CopyBetweenStreams(std::FILE* from, std::FILE* to, uint64_t count, uint64_t& copied);
+
 }  // namespace varnex
