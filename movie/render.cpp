@@ -227,6 +227,12 @@ ActiveMask FrameRenderer::BeginMask(const DisplayObject& object, const Matrix& t
     return mask;
 }
 
+bool AllOpaque(const uint8_t* rgba, int pixels) {
+    uint8_t all = 255;
+    for (int i = 0; i < pixels; ++i) all &= rgba[4 * i + 3];
+    return all == 255;
+}
+
 uint32_t Scale255(uint32_t value, uint32_t by) {
     const uint32_t t = value * by + 128;
     return (t + (t >> 8)) >> 8;
@@ -237,9 +243,26 @@ void FrameRenderer::EndMask(const ActiveMask& mask) {
         Image& under = *mask.under;
         for (int y = mask.box.y0; y < mask.box.y1; ++y) {
             const uint8_t* cover = mask.coverage + static_cast<size_t>(y) * under.width;
-            const uint8_t* from = mask.layer->Pixel(mask.box.x0, y);
-            uint8_t* to = under.Pixel(mask.box.x0, y);
-            for (int x = mask.box.x0; x < mask.box.x1; ++x, from += 4, to += 4) {
+            const uint8_t* layerRow = mask.layer->Pixel(0, y);
+            uint8_t* underRow = under.Pixel(0, y);
+            for (int x = mask.box.x0; x < mask.box.x1; ++x) {
+                const uint8_t* from = layerRow + 4 * static_cast<size_t>(x);
+                uint8_t* to = underRow + 4 * static_cast<size_t>(x);
+                // Eight pixels at a time where the mask leaves them uncovered, or covers them
+                // whole over an opaque layer, which then simply replaces the picture.
+                if (x + 8 <= mask.box.x1) {
+                    uint64_t eight;
+                    std::memcpy(&eight, cover + x, 8);
+                    if (eight == 0) {
+                        x += 7;
+                        continue;
+                    }
+                    if (eight == ~uint64_t{0} && AllOpaque(from, 8)) {
+                        std::memcpy(to, from, 32);
+                        x += 7;
+                        continue;
+                    }
+                }
                 const uint32_t m = cover[x];
                 if (m == 0 || from[3] == 0) continue;
                 if ((m & from[3]) == 255) {
