@@ -21,7 +21,6 @@ void Rasterizer::Reset(int width, int height, bool antiAliased) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     antiAliased_ = antiAliased;
-    coarseColumns_ = false;
     segments_.clear();
     clipX0_ = clipY0_ = 0;
     clipX1_ = width_;
@@ -244,10 +243,10 @@ bool Rasterizer::Wind(uint32_t style, int dir) {
 }
 
 void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
-    // Anti-aliased: sixteen sample positions a pixel, each at the centre of its sixteenth.
+    // Anti-aliased: four sample positions a pixel, at the centres of its quarters, counted in
+    // sixteenths so that a sample stands for four of them.
     // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
-    // Coarse columns: four positions a pixel, each standing for four of the sixteen.
-    const int step = antiAliased_ && coarseColumns_ ? 4 : 1;
+    const int step = antiAliased_ ? 4 : 1;
     const double perPixel = antiAliased_ ? 16.0 / step : 1;
     const double left = clipX0_ * perPixel, right = clipX1_ * perPixel;
     // Clamped to the target first, the position is small and not negative, so truncation

@@ -1,8 +1,9 @@
 #pragma once
 // Scanline conversion of polygons into coverage spans, clipped to a target of width x height
-// pixels. Anti-aliased sweeps sample four sub-scanlines a row with sixteen positions a pixel;
-// aliased sweeps take one sample at each pixel centre, so a square from (10,10) to (20,20)
-// covers exactly pixels 10..19.
+// pixels. Anti-aliased sweeps sample a four by four grid a pixel (four sub-scanlines, four
+// positions along each), as the reference pictures show: an edge 95% across a pixel still covers
+// it fully. Aliased sweeps take one sample at each pixel centre, so a square from (10,10) to
+// (20,20) covers exactly pixels 10..19.
 //
 // Polygons are fed as loose directed segments: a region only has to be closed as a whole, which
 // is what a shape's fill edges give us without linking them into contours first.
@@ -22,10 +23,6 @@ class Rasterizer {
   public:
     // Starts a new polygon set; keeps the buffers of earlier ones.
     void Reset(int width, int height, bool antiAliased);
-    // Anti-aliased masks are sampled at four positions across a pixel rather than sixteen, as
-    // the reference pictures show: an edge 95% across a pixel still covers it fully. Reset
-    // turns it off.
-    void SetCoarseColumns(bool coarse) { coarseColumns_ = coarse; }
     // Narrows the area drawn to columns [x0, x1) and rows [y0, y1) of the target until the next
     // Reset; set it before adding lines.
     void SetClip(int x0, int y0, int x1, int y1);
@@ -72,7 +69,7 @@ class Rasterizer {
         Segment segment;
     };
     struct Run {
-        int from, to;  // samples along the row, sixteen a pixel (one when aliased)
+        int from, to;  // sixteenths of a pixel along the row (whole pixels when aliased)
         int32_t next;  // the style's next run in this row, or -1
     };
 
@@ -99,7 +96,6 @@ class Rasterizer {
     int width_ = 0, height_ = 0;
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
     bool antiAliased_ = true;
-    bool coarseColumns_ = false;
     double minY_ = 0, maxY_ = 0;
     std::vector<Segment> segments_;
     std::vector<Segment> sorted_;      // the segments' next order, while sorting
@@ -217,7 +213,7 @@ void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
         const int next = i + 1 < marks_.size() ? marks_[i + 1] : at;
         const int end = std::min(next, width_);
         if (at >= end) continue;
-        // 4 sub-scanlines x 16 positions = 64 samples a pixel.
+        // 4 sub-scanlines x 16 sixteenths = 64 a pixel.
         const int value = std::clamp((running * 255 + 32) >> 6, 0, 255);
         if (value == 0) {
             flushPart();

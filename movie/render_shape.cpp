@@ -269,7 +269,6 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
     constexpr uint32_t none = Rasterizer::kNoStyle;
     gradientsUsed_ = 0;
     raster_.Reset(target.width, target.height, target.antiAliased);
-    raster_.SetCoarseColumns(target.maskOut != nullptr);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     uint32_t styles = 0;
     styleFills_.clear();
@@ -383,7 +382,6 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     if (!(tolerance > 0)) return;
 
     raster_.Reset(target.width, target.height, target.antiAliased);
-    raster_.SetCoarseColumns(target.maskOut != nullptr);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     points_.clear();
     int32_t endX = 0, endY = 0;

@@ -55,8 +55,9 @@ class ShapeDrawer {
     // call.
     void EndFrame();
 
-    // Edges in device pixels never stray further than this from the true curves.
-    static constexpr double kTolerance = 0.2;
+    // Edges in device pixels never stray further than this from the true curves. A fifth of a
+    // pixel already left the rims of round shapes visibly thinner than in the reference pictures.
+    static constexpr double kTolerance = 0.1;
     // Kept sweeps stop growing at this many bytes in all.
     static constexpr size_t kMaxKeptBytes = size_t{64} << 20;
     // Times a shape is drawn in one place before its coverage is kept.

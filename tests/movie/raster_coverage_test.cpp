@@ -148,12 +148,12 @@ TEST(RasterCoverage, BuffersAreReusedAcrossSizes) {
 }
 
 TEST(RasterCoverage, RegionsSharingAnEdgeSplitItsPixelsWithoutGap) {
-    // Two styles meeting at x = 5.3: their coverages add up to a full pixel there, and where
+    // Two styles meeting at x = 5.25: their coverages add up to a full pixel there, and where
     // both claim the same area the higher style alone keeps it.
     Rasterizer r;
     r.Reset(10, 2, true);
-    AddRect(r, 0, 0, 5.3, 2);
-    r.AddPolygon({{5.3, 0}, {10, 0}, {10, 2}, {5.3, 2}}, 1);
+    AddRect(r, 0, 0, 5.25, 2);
+    r.AddPolygon({{5.25, 0}, {10, 0}, {10, 2}, {5.25, 2}}, 1);
     r.AddPolygon({{0, 1}, {10, 1}, {10, 2}, {0, 2}}, 2);  // row 1 entirely style 2
     std::vector<int> cov[3];
     for (auto& c : cov) c.assign(20, 0);
@@ -170,8 +170,8 @@ TEST(RasterCoverage, RegionsSharingAnEdgeSplitItsPixelsWithoutGap) {
             rowsDone.push_back(y);
         });
     EXPECT_EQ(rowsDone, (std::vector<int>{0, 1}));
-    EXPECT_NEAR(cov[0][5], 0.3 * 255, 6);
-    EXPECT_NEAR(cov[1][5], 0.7 * 255, 6);
+    EXPECT_NEAR(cov[0][5], 0.25 * 255, 1);
+    EXPECT_NEAR(cov[1][5], 0.75 * 255, 1);
     EXPECT_EQ(cov[0][5] + cov[1][5], 255);
     for (int x = 0; x < 10; ++x) {
         EXPECT_EQ(cov[2][10 + x], 255);

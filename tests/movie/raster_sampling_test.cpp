@@ -18,7 +18,7 @@ struct Line {
 };
 
 struct Sampling {
-    bool antiAliased, coarse;
+    bool antiAliased;
     FillRule rule;
 };
 
@@ -29,7 +29,7 @@ std::vector<int> CountByHand(const std::vector<Line>& lines, const Sampling& set
     const size_t area = static_cast<size_t>(width) * height;
     std::vector<int> count(area * styles, 0);
     const int lines_a_row = setup.antiAliased ? 4 : 1;
-    const int across = setup.antiAliased ? (setup.coarse ? 4 : 16) : 1;
+    const int across = setup.antiAliased ? 4 : 1;
     std::vector<int> winding(styles);
     for (int y = 0; y < height; ++y) {
         for (int s = 0; s < lines_a_row; ++s) {
@@ -87,16 +87,13 @@ TEST(RasterSampling, EveryPixelOfOverlappingRegionsMatchesACountByHand) {
             }
         }
         for (const Sampling setup :
-             {Sampling{true, false, FillRule::NonZero}, Sampling{true, false, FillRule::EvenOdd},
-              Sampling{true, true, FillRule::EvenOdd}, Sampling{false, false, FillRule::NonZero},
-              Sampling{false, false, FillRule::EvenOdd}}) {
-            SCOPED_TRACE(testing::Message()
-                         << "round " << round << " aa " << setup.antiAliased << " coarse "
-                         << setup.coarse << " rule " << static_cast<int>(setup.rule));
+             {Sampling{true, FillRule::NonZero}, Sampling{true, FillRule::EvenOdd},
+              Sampling{false, FillRule::NonZero}, Sampling{false, FillRule::EvenOdd}}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " aa " << setup.antiAliased
+                                            << " rule " << static_cast<int>(setup.rule));
             const auto expected = CountByHand(lines, setup, width, height, styles);
             Rasterizer r;
             r.Reset(width, height, setup.antiAliased);
-            r.SetCoarseColumns(setup.coarse);
             for (const Line& l : lines) r.AddLine(l.from, l.to, l.style);
             std::vector<int> got(area * styles, 0);
             int wholeRuns = 0;
