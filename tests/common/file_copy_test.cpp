@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/file.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -14,10 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing_support::Contents;
 
 std::string Pattern(size_t size) {
     std::string bytes(size, '\0');

@@ -8,18 +8,14 @@
 #include <set>
 #include <string>
 
+#include "support/file_contents.h"
+
 namespace splite_testing {
 
 namespace fs = std::filesystem;
 
-inline std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void Store(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testing_support::Contents;
+using testing_support::Store;
 
 // Bytes that do not repeat with any piece size used in the tests, so a piece out of place or a
 // byte lost at a piece's edge shows.
