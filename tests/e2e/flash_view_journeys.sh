@@ -12,28 +12,11 @@ source "$here/wine_env.sh"
 journey=${1:?journey name}
 work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
 varnex=${VARNEX_CLI:?VARNEX_CLI}
-if ! wine_env_can_run; then
-  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
-  exit 77
-fi
-build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+wine_env_begin_journey flash_view
 view_exe=$build_dir/tests/e2e/flash_view/flash_view.exe
 driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
-for needed in "$view_exe" "$driver_exe" "$varnex"; do
-  if [ ! -f "$needed" ]; then
-    echo "FAILED: $needed is missing: build the programs first (bash scripts/build.sh)"
-    exit 1
-  fi
-done
+wine_env_require "$view_exe" "$driver_exe" "$varnex"
 
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-
-work=$work_root/flash_view/$journey
-rm -rf "$work"
-mkdir -p "$work"
 
 # A size of another shape than the stage, with odd sides: the control must centre the stage with
 # bands of background on two sides, and any slip of a row or a column shows.

@@ -10,34 +10,18 @@ source "$here/player_checks.sh"
 
 journey=${1:?journey name}
 work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
-if ! wine_env_can_run; then
-  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
-  exit 77
-fi
-build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+wine_env_begin_journey ombrix
 ombrix_exe=$build_dir/builder/win32/ombrix.exe
 player=$build_dir/player/win32/pavrel.scr
 driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
-for needed in "$ombrix_exe" "$player" "$driver_exe"; do
-  if [ ! -f "$needed" ]; then
-    echo "FAILED: $needed is missing: build the Windows programs first (bash scripts/build.sh)"
-    exit 1
-  fi
-done
+wine_env_require "$ombrix_exe" "$player" "$driver_exe"
 
-work=$work_root/ombrix/$journey
-rm -rf "$work"
 mkdir -p "$work/out"
 wine_env_start "$work_root/wineprefix-$wine_env_arch"
 # The open dialog starts in the folder last chosen in it, when it remembers one, rather than in
 # the program's current folder: forget what an earlier journey chose.
 wine_env_run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\LastVisitedMRU' \
   /f >/dev/null 2>&1 || true
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 escaped() { wine_env_winpath "$1" | sed 's/\\/\\\\/g'; }
 
@@ -88,9 +72,7 @@ case $journey in
       [ -f "$movie" ] || fail "$movie was deleted although deletion was off"
     done
     no_leftovers
-    mkdir -p "$work_root/screenshots"
-    convert "$work/ombrix.bmp" "$work_root/screenshots/ombrix.png"
-    echo "screenshot: $work_root/screenshots/ombrix.png"
+    wine_env_keep_picture "$work/ombrix.bmp" ombrix
     ;;
   edit_and_delete)
     printf 'FWS\006first' >"$work/a.swf"
@@ -113,9 +95,7 @@ case $journey in
     printf 'FWS\006first' >"$work/first.swf"
     wine_env_use_dpi "$work/prefix-144dpi" 144 || fail "cannot set 144 DPI"
     run_script
-    mkdir -p "$work_root/screenshots"
-    convert "$work/ombrix.bmp" "$work_root/screenshots/ombrix-144dpi.png"
-    echo "screenshot: $work_root/screenshots/ombrix-144dpi.png"
+    wine_env_keep_picture "$work/ombrix.bmp" ombrix-144dpi
     ;;
   preview)
     python3 "$here/player_movie.py" "$work/waves.swf"
@@ -145,9 +125,7 @@ case $journey in
     [ ! -e "$work/out/waves.swf" ] || fail "the temporary movie file is still there after the end"
     [ -f "$work/waves.swf" ] || fail "the source movie was deleted although deletion was off"
     no_leftovers
-    mkdir -p "$work_root/screenshots"
-    convert "$work/screen.bmp" "$work_root/screenshots/ombrix_preview.png"
-    echo "screenshot: $work_root/screenshots/ombrix_preview.png"
+    wine_env_keep_picture "$work/screen.bmp" ombrix_preview
     check_full_screen_picture "$work/screen.bmp"
     ;;
   *)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks of pictures of the player, shared by the journeys that show it. Sourced; the caller
-# provides `fail`.
+# Checks of pictures of the player, shared by the journeys that show it. Sourced after
+# wine_env.sh, whose `fail` they use.
 
 # How many pixels of a picture are (nearly) the given colour.
 count_colour() {

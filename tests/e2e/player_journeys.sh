@@ -10,30 +10,13 @@ source "$here/player_checks.sh"
 
 journey=${1:?journey name}
 work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
-if ! wine_env_can_run; then
-  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
-  exit 77
-fi
-build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+wine_env_begin_journey player
 player_scr=$build_dir/player/win32/pavrel.scr
 host_exe=$build_dir/player/win32/preview_host.exe
 driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
-for needed in "$player_scr" "$host_exe" "$driver_exe"; do
-  if [ ! -f "$needed" ]; then
-    echo "FAILED: $needed is missing: build the Windows programs first (bash scripts/build.sh)"
-    exit 1
-  fi
-done
+wine_env_require "$player_scr" "$host_exe" "$driver_exe"
 
-work=$work_root/player/$journey
-rm -rf "$work"
-mkdir -p "$work"
 wine_env_start "$work_root/wineprefix-$wine_env_arch"
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 settings_key='HKCU\Software\VB and VBA Program Settings\Varnex Flash\Startup'
 
@@ -66,9 +49,7 @@ case $journey in
     wine_env_run reg delete "$settings_key" /v SCRStart /f >/dev/null 2>&1 || true
     [ ! -e "$work/waves.swf" ] || fail "the temporary movie file is still there after the end"
 
-    mkdir -p "$work_root/screenshots"
-    convert "$work/screen.bmp" "$work_root/screenshots/player_full_screen.png"
-    echo "screenshot: $work_root/screenshots/player_full_screen.png"
+    wine_env_keep_picture "$work/screen.bmp" player_full_screen
     check_full_screen_picture "$work/screen.bmp"
     ;;
   preview)
@@ -89,9 +70,7 @@ case $journey in
     wait "$host" || fail "$(cat "$work/host.log")"
     cat "$work/host.log"
     [ ! -e "$work/waves.swf" ] || fail "the temporary movie file is still there after the end"
-    mkdir -p "$work_root/screenshots"
-    cp "$work/player.png" "$work_root/screenshots/player_preview.png"
-    echo "screenshot: $work_root/screenshots/player_preview.png"
+    wine_env_keep_picture "$work/player.png" player_preview
 
     area=$((w * h))
     probe_red=$(count_colour "$work/probe.png" '#FF0000')

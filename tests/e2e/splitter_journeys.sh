@@ -8,29 +8,12 @@ source "$here/wine_env.sh"
 
 journey=${1:?journey name}
 work_root=${VARNEX_E2E_WORK:?VARNEX_E2E_WORK}
-if ! wine_env_can_run; then
-  echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
-  exit 77
-fi
-build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+wine_env_begin_journey splitter
 splitter_exe=$build_dir/splitter/win32/Splitter.exe
 driver_exe=$build_dir/tests/e2e/driver/e2e_driver.exe
-for needed in "$splitter_exe" "$driver_exe"; do
-  if [ ! -f "$needed" ]; then
-    echo "FAILED: $needed is missing: build the Windows programs first (bash scripts/build.sh)"
-    exit 1
-  fi
-done
+wine_env_require "$splitter_exe" "$driver_exe"
 
-work=$work_root/splitter/$journey
-rm -rf "$work"
-mkdir -p "$work"
 wine_env_start "$work_root/wineprefix-$wine_env_arch"
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 file_size() { stat -c %s "$1"; }
 # Little-endian unsigned integer of `bytes` bytes at `offset` of a file.
@@ -61,9 +44,7 @@ case $journey in
     [ "$(le_int "$index" $((6 + path_length)) 2)" = 3 ] || fail "the index does not count 3 pieces"
     [ "$(le_int "$index" $((8 + path_length)) 4)" = 0 ] || fail "the first piece number is not 0"
     cmp "$work/original.bin" "$work/big.bin" || fail "the joined file differs from the source"
-    mkdir -p "$work_root/screenshots"
-    convert "$work/splitter.bmp" "$work_root/screenshots/splitter.png"
-    echo "screenshot: $work_root/screenshots/splitter.png"
+    wine_env_keep_picture "$work/splitter.bmp" splitter
     ;;
   high_dpi)
     # The same window on a display of 144 dots per inch: a prefix of its own that shares the
@@ -80,9 +61,7 @@ case $journey in
     "$wine_env_server" -w
     "$wine_env_server" -p
     run_script
-    mkdir -p "$work_root/screenshots"
-    convert "$work/splitter.bmp" "$work_root/screenshots/splitter-144dpi.png"
-    echo "screenshot: $work_root/screenshots/splitter-144dpi.png"
+    wine_env_keep_picture "$work/splitter.bmp" splitter-144dpi
     ;;
   refusals)
     head -c 3000 /dev/urandom >"$work/small.bin"

@@ -13,6 +13,15 @@
 #   wine_env_run ARGS     run a Windows program with the chosen Wine
 #   wine_env_stop         end the Wine server and the display; also runs on exit once started
 #   wine_env_winpath P    the Windows path (drive Z:) of a Linux path
+#
+# For the journey scripts (they set `journey` and `work_root` first):
+#   wine_env_begin_journey AREA
+#                         skip (exit 77) where Windows programs cannot run, set build_dir to the
+#                         Windows build to drive and make work a fresh folder for the journey
+#   wine_env_require F... fail unless every file F exists
+#   wine_env_keep_picture P NAME
+#                         keep picture P as screenshots/NAME.png beside the journeys' folders
+#   fail MESSAGE          end the journey as failed
 
 wine_env_xvfb_pid=""
 wine_env_arch=win32
@@ -176,4 +185,36 @@ wine_env_stop() {
     wait "$wine_env_xvfb_pid" 2>/dev/null || true
     wine_env_xvfb_pid=""
   fi
+}
+
+wine_env_begin_journey() {
+  if ! wine_env_can_run; then
+    echo "SKIPPED: cannot run Windows programs on this machine: $wine_env_why"
+    exit 77
+  fi
+  build_dir=$(wine_env_build_dir "${VARNEX_WIN32_DIR:?VARNEX_WIN32_DIR}")
+  work=$work_root/$1/$journey
+  rm -rf "$work"
+  mkdir -p "$work"
+}
+
+wine_env_require() {
+  local needed
+  for needed in "$@"; do
+    if [ ! -f "$needed" ]; then
+      echo "FAILED: $needed is missing: build the programs first (bash scripts/build.sh)"
+      exit 1
+    fi
+  done
+}
+
+wine_env_keep_picture() {
+  mkdir -p "$work_root/screenshots"
+  convert "$1" "$work_root/screenshots/$2.png"
+  echo "screenshot: $work_root/screenshots/$2.png"
+}
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
 }
