@@ -1,7 +1,6 @@
 // varnex info / render / bench: the movie engine for scripts, for checking renders against
 // references, and for measuring speed on anyone's own movies.
 
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "common/utf8.h"
 #include "controls/headless_flash_control.h"
@@ -20,8 +20,10 @@
 
 namespace {
 
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
+using cli::BadUsage;
+using cli::Fail;
+using cli::ParseArguments;
+using cli::WholeNumber;
 // Beyond this a picture would take gigabytes; no screen or reference needs more.
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
@@ -30,63 +32,6 @@ constexpr const char* kInfoUsage = "MOVIE.swf";
 constexpr const char* kRenderUsage =
     "MOVIE.swf --frame N | --advance K [--size WxH] [--quality high|low] --out FILE.bmp|FILE.png";
 constexpr const char* kBenchUsage = "MOVIE.swf [--size WxH] [--frames N] [--quality high|low]";
-
-int Fail(const char* command, const std::wstring& reason) {
-    const auto text = varnex::Utf8FromWide(reason);
-    std::fprintf(stderr, "varnex %s: %s\n", command, text ? text->c_str() : "failed");
-    return kFailed;
-}
-
-int BadUsage(const char* command, const std::string& what, const char* usage) {
-    std::fprintf(stderr, "varnex %s: %s\nusage: varnex %s %s\n", command, what.c_str(), command,
-                 usage);
-    return kBadUsage;
-}
-
-std::optional<int64_t> WholeNumber(const std::string& text) {
-    int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
-
-struct Arguments {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-    std::string problem;
-};
-
-// Positional arguments and "--name value" options from `known`; each option at most once.
-Arguments ParseArguments(const std::vector<std::string>& args,
-                         const std::vector<std::string>& known) {
-    Arguments parsed;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
-            parsed.positional.push_back(arg);
-            continue;
-        }
-        bool isKnown = false;
-        for (const auto& name : known) isKnown = isKnown || name == arg;
-        if (!isKnown) {
-            parsed.problem = "unknown option " + arg;
-        } else if (i + 1 == args.size()) {
-            parsed.problem = arg + " needs a value";
-        } else if (!parsed.options.emplace(arg, args[i + 1]).second) {
-            parsed.problem = arg + " is given twice";
-        }
-        if (!parsed.problem.empty()) return parsed;
-        ++i;
-    }
-    return parsed;
-}
-
-std::optional<std::string> Option(const Arguments& args, const std::string& name) {
-    auto it = args.options.find(name);
-    if (it == args.options.end()) return std::nullopt;
-    return it->second;
-}
 
 std::wstring WidePath(const std::string& arg) {
     if (auto wide = varnex::WideFromUtf8(arg)) return *wide;
@@ -237,7 +182,7 @@ std::string Decimal(double value) {
 }
 
 int RunInfo(const std::vector<std::string>& argv) {
-    const Arguments args = ParseArguments(argv, {});
+    const cli::Arguments args = ParseArguments(argv, {});
     if (!args.problem.empty()) return BadUsage("info", args.problem, kInfoUsage);
     if (args.positional.size() != 1) return BadUsage("info", "give one movie", kInfoUsage);
     const LoadedMovie loaded = Load(args.positional[0]);
@@ -268,16 +213,16 @@ int RunInfo(const std::vector<std::string>& argv) {
 }
 
 int RunRender(const std::vector<std::string>& argv) {
-    const Arguments args =
+    const cli::Arguments args =
         ParseArguments(argv, {"--frame", "--advance", "--size", "--quality", "--out"});
     if (!args.problem.empty()) return BadUsage("render", args.problem, kRenderUsage);
     if (args.positional.size() != 1) return BadUsage("render", "give one movie", kRenderUsage);
-    const auto frameText = Option(args, "--frame");
-    const auto advanceText = Option(args, "--advance");
+    const auto frameText = args.Option("--frame");
+    const auto advanceText = args.Option("--advance");
     if (frameText.has_value() == advanceText.has_value()) {
         return BadUsage("render", "give either --frame or --advance", kRenderUsage);
     }
-    const auto out = Option(args, "--out");
+    const auto out = args.Option("--out");
     if (!out) return BadUsage("render", "give --out", kRenderUsage);
     const auto count = WholeNumber(frameText ? *frameText : *advanceText);
     if (!count || *count < (frameText ? 0 : 1) || *count > INT32_MAX) {
@@ -287,12 +232,12 @@ int RunRender(const std::vector<std::string>& argv) {
                         kRenderUsage);
     }
     std::string problem;
-    const auto quality = QualityOption(Option(args, "--quality"), problem);
+    const auto quality = QualityOption(args.Option("--quality"), problem);
     if (!quality) return BadUsage("render", problem, kRenderUsage);
 
     const LoadedMovie loaded = Load(args.positional[0]);
     if (!loaded.movie) return Fail("render", loaded.problem);
-    const auto size = PictureSize(Option(args, "--size"), *loaded.movie, problem);
+    const auto size = PictureSize(args.Option("--size"), *loaded.movie, problem);
     if (!size) return BadUsage("render", problem, kRenderUsage);
 
     // The control itself, sized to the picture: --frame as the preview shows a frame (loaded
@@ -319,11 +264,11 @@ int RunRender(const std::vector<std::string>& argv) {
 }
 
 int RunBench(const std::vector<std::string>& argv) {
-    const Arguments args = ParseArguments(argv, {"--size", "--frames", "--quality"});
+    const cli::Arguments args = ParseArguments(argv, {"--size", "--frames", "--quality"});
     if (!args.problem.empty()) return BadUsage("bench", args.problem, kBenchUsage);
     if (args.positional.size() != 1) return BadUsage("bench", "give one movie", kBenchUsage);
     int64_t frames = 500;
-    if (const auto text = Option(args, "--frames")) {
+    if (const auto text = args.Option("--frames")) {
         const auto n = WholeNumber(*text);
         if (!n || *n < 1 || *n > 100'000'000) {
             return BadUsage("bench", "--frames takes a number of frames from 1", kBenchUsage);
@@ -331,11 +276,11 @@ int RunBench(const std::vector<std::string>& argv) {
         frames = *n;
     }
     std::string problem;
-    const auto quality = QualityOption(Option(args, "--quality"), problem);
+    const auto quality = QualityOption(args.Option("--quality"), problem);
     if (!quality) return BadUsage("bench", problem, kBenchUsage);
     const LoadedMovie loaded = Load(args.positional[0]);
     if (!loaded.movie) return Fail("bench", loaded.problem);
-    const auto size = PictureSize(Option(args, "--size"), *loaded.movie, problem);
+    const auto size = PictureSize(args.Option("--size"), *loaded.movie, problem);
     if (!size) return BadUsage("bench", problem, kBenchUsage);
 
     controls::HeadlessFlashControl swf;
