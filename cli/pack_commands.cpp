@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/screensaver_file.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "common/utf8.h"
 
@@ -27,9 +28,16 @@ std::string Narrow(const std::wstring& text) {
     return varnex::Utf8FromWide(text).value_or(std::string(text.begin(), text.end()));
 }
 
-int Fail(const std::string& what) {
-    std::fprintf(stderr, "varnex: %s\n", what.c_str());
-    return 1;
+constexpr const char* kPackUsage =
+    "MOVIE.swf OUT.scr [MOVIE.swf OUT.scr ...] [--player pavrel.scr]";
+constexpr const char* kUnpackUsage = "FILE.scr OUT.swf";
+
+std::wstring Wide(const std::string& text) {
+    return varnex::WideFromUtf8(text).value_or(std::wstring(text.begin(), text.end()));
+}
+
+int Fail(const char* command, const std::string& what) {
+    return cli::Fail(command, Wide(what));
 }
 
 // --player PATH, else $VARNEX_PLAYER, else the Windows build this tool was configured with, else
@@ -46,53 +54,50 @@ fs::path FindPlayer(const std::string& option) {
     if (!error) {
         // <build>/cli/varnex -> <build>/.. holds the other build folders.
         const fs::path builds = self.parent_path().parent_path().parent_path();
-        for (const char* name : {"win32", "h-ombrix-win32"}) {
-            const fs::path candidate = builds / name / kPlayerInBuild;
-            if (fs::exists(candidate, error)) return candidate;
-        }
+        const fs::path candidate = builds / "win32" / kPlayerInBuild;
+        if (fs::exists(candidate, error)) return candidate;
     }
     return {};
-}
-
-std::wstring Wide(const std::string& text) {
-    return varnex::WideFromUtf8(text).value_or(std::wstring(text.begin(), text.end()));
 }
 
 // Any number of MOVIE OUT pairs: like the builder's run, the player is read and checked once and
 // every movie then costs one streamed copy. A failed pair is reported and the rest still written.
 int Pack(const std::vector<std::string>& args) {
-    std::vector<std::string> positional;
-    std::string playerOption;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--player" && i + 1 < args.size()) {
-            playerOption = args[++i];
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
+    const cli::Arguments parsed = cli::ParseArguments(args, {"--player"});
+    if (!parsed.problem.empty()) return cli::BadUsage("pack", parsed.problem, kPackUsage);
+    const std::vector<std::string>& positional = parsed.positional;
     if (positional.empty() || positional.size() % 2 != 0) {
-        return Fail("pack needs MOVIE.swf OUT.scr pairs");
+        return cli::BadUsage("pack", "give MOVIE.swf OUT.scr pairs", kPackUsage);
     }
-    const fs::path playerPath = FindPlayer(playerOption);
-    if (playerPath.empty()) return Fail("no player image found; build pavrel or pass --player");
+    const fs::path playerPath = FindPlayer(parsed.Option("--player").value_or(""));
+    if (playerPath.empty())
+        return Fail("pack", "no player image found; build pavrel or pass --player");
     builder::ScreensaverWriter writer(Wide(playerPath.string()));
-    if (!writer.Usable()) return Fail(playerPath.string() + ": " + Narrow(writer.Usable().reason));
+    if (!writer.Usable()) {
+        return Fail("pack", playerPath.string() + ": " + Narrow(writer.Usable().reason));
+    }
     int failures = 0;
     for (size_t i = 0; i < positional.size(); i += 2) {
         const auto packed = writer.Write(Wide(positional[i]), Wide(positional[i + 1]));
-        if (!packed) failures += Fail(positional[i + 1] + ": " + Narrow(packed.reason));
+        if (!packed) failures += Fail("pack", positional[i + 1] + ": " + Narrow(packed.reason));
     }
     return failures == 0 ? 0 : 1;
 }
 
 int Unpack(const std::vector<std::string>& args) {
-    if (args.size() != 2) return Fail("unpack needs FILE.scr and OUT.swf");
-    const auto screensaver = builder::ReadWholeFile(fs::path(args[0]));
-    if (!screensaver) return Fail("cannot read " + args[0]);
+    const cli::Arguments parsed = cli::ParseArguments(args, {});
+    if (!parsed.problem.empty()) return cli::BadUsage("unpack", parsed.problem, kUnpackUsage);
+    if (parsed.positional.size() != 2) {
+        return cli::BadUsage("unpack", "give FILE.scr and OUT.swf", kUnpackUsage);
+    }
+    const std::string& from = parsed.positional[0];
+    const std::string& to = parsed.positional[1];
+    const auto screensaver = builder::ReadWholeFile(fs::path(from));
+    if (!screensaver) return Fail("unpack", "cannot read " + from);
     const auto movie = builder::MovieOfScreensaver(*screensaver);
-    if (!movie) return Fail(args[0] + " is not a screensaver: no player image and trailer");
-    const auto written = builder::WriteReplacing(Wide(args[1]), {*movie});
-    if (!written) return Fail(args[1] + ": " + Narrow(written.reason));
+    if (!movie) return Fail("unpack", from + " is not a screensaver: no player image and trailer");
+    const auto written = builder::WriteReplacing(Wide(to), {*movie});
+    if (!written) return Fail("unpack", to + ": " + Narrow(written.reason));
     return 0;
 }
 
@@ -102,8 +107,8 @@ namespace cli {
 
 std::vector<Command> PackCommands() {
     return {
-        {"pack", "MOVIE.swf OUT.scr [MOVIE.swf OUT.scr ...] [--player pavrel.scr]", Pack},
-        {"unpack", "FILE.scr OUT.swf", Unpack},
+        {"pack", kPackUsage, Pack},
+        {"unpack", kUnpackUsage, Unpack},
     };
 }
 
