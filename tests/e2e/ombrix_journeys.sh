@@ -108,12 +108,7 @@ case $journey in
     (cd "$work" && wine_env_run "$driver_exe" "$(wine_env_winpath "$work/$journey.txt")") \
       >"$work/driver.log" 2>&1 &
     driver=$!
-    for _ in $(seq 1 1800); do
-      [ -s "$work/screen.bmp" ] || ! kill -0 "$driver" 2>/dev/null && break
-      sleep 0.1
-    done
-    [ -s "$work/screen.bmp" ] || fail "no picture of the previewed screensaver: $(cat "$work/driver.log")"
-    sleep 0.5  # let the picture's file be closed
+    wait_for_picture "$work/screen.bmp" "$driver" "the previewed screensaver"
     cmp <(expected_screensaver "$work/waves.swf") "$work/out/waves.scr" ||
       fail "waves.scr is not player + movie + trailer"
     [ -f "$work/out/waves.swf" ] || fail "no temporary movie file beside the screensaver while it plays"

@@ -22,3 +22,16 @@ check_full_screen_picture() {
   [ "$square" -gt 200 ] || fail "the movie area shows no square ($square pixels)"
   [ "$stage" -gt 2000 ] || fail "the movie area shows no stage colour ($stage pixels)"
 }
+
+# Waits up to three minutes for the driver (process DRIVER, log $work/driver.log) to save PICTURE
+# while the player keeps running, so that the shell can look at the player before ending it.
+#   wait_for_picture PICTURE DRIVER WHAT
+wait_for_picture() {
+  local picture=$1 driver=$2
+  for _ in $(seq 1 1800); do
+    [ -s "$picture" ] || ! kill -0 "$driver" 2>/dev/null && break
+    sleep 0.1
+  done
+  [ -s "$picture" ] || fail "no picture of $3: $(cat "$work/driver.log")"
+  sleep 0.5  # let the picture's file be closed
+}

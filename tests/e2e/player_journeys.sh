@@ -36,12 +36,7 @@ case $journey in
       "$here/journeys/player_full_screen.txt" >"$work/full_screen.txt"
     wine_env_run "$driver_exe" "$(wine_env_winpath "$work/full_screen.txt")" >"$work/driver.log" 2>&1 &
     driver=$!
-    for _ in $(seq 1 1800); do
-      [ -s "$work/screen.bmp" ] || ! kill -0 "$driver" 2>/dev/null && break
-      sleep 0.1
-    done
-    [ -s "$work/screen.bmp" ] || fail "no picture of the player: $(cat "$work/driver.log")"
-    sleep 0.5  # let the picture's file be closed
+    wait_for_picture "$work/screen.bmp" "$driver" "the player"
     [ -f "$work/waves.swf" ] || fail "no temporary movie file beside the screensaver while it plays"
     cmp "$work/expected.swf" "$work/waves.swf" || fail "the temporary movie is not movie + trailer"
     xdotool key Escape
