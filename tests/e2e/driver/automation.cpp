@@ -170,35 +170,37 @@ void Program::Kill() const {
     TerminateProcess(process_, 1);
 }
 
-HWND WaitForTopWindow(DWORD processId, const std::wstring& caption, Clock::time_point deadline) {
+namespace {
+
+// The first visible top-level window titled `caption` whose process `wanted` accepts, waiting for
+// one until `deadline`.
+template <class Wanted>
+HWND WaitForVisibleWindow(const std::wstring& caption, Clock::time_point deadline, Wanted wanted) {
     for (;;) {
         HWND candidate = nullptr;
         while ((candidate = FindWindowExW(nullptr, candidate, nullptr, caption.c_str())) !=
                nullptr) {
             DWORD owner = 0;
             GetWindowThreadProcessId(candidate, &owner);
-            // A window left behind by an earlier run must not stand in for this one.
-            if (owner == processId && IsWindowVisible(candidate)) return candidate;
+            if (wanted(owner) && IsWindowVisible(candidate)) return candidate;
         }
         if (Clock::now() >= deadline) return nullptr;
         Sleep(20);
     }
 }
 
+}  // namespace
+
+HWND WaitForTopWindow(DWORD processId, const std::wstring& caption, Clock::time_point deadline) {
+    // A window left behind by an earlier run must not stand in for this one.
+    return WaitForVisibleWindow(caption, deadline, [&](DWORD owner) { return owner == processId; });
+}
+
 HWND WaitForLaunchedWindow(DWORD launcher, const std::wstring& caption,
                            Clock::time_point deadline) {
     const DWORD self = GetCurrentProcessId();
-    for (;;) {
-        HWND candidate = nullptr;
-        while ((candidate = FindWindowExW(nullptr, candidate, nullptr, caption.c_str())) !=
-               nullptr) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(candidate, &owner);
-            if (owner != launcher && owner != self && IsWindowVisible(candidate)) return candidate;
-        }
-        if (Clock::now() >= deadline) return nullptr;
-        Sleep(20);
-    }
+    return WaitForVisibleWindow(caption, deadline,
+                                [&](DWORD owner) { return owner != launcher && owner != self; });
 }
 
 std::wstring WindowText(HWND window) {
