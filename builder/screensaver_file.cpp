@@ -33,13 +33,17 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path) {
     return ReadWholeFile(FilePath(path));
 }
 
-varnex::Result CheckPlayerImage(std::span<const uint8_t> player) {
-    const auto length = varnex::ExecutableImageLength(player);
+varnex::Result CheckPlayerImage(std::span<const uint8_t> head, uint64_t fileLength) {
+    const auto length = varnex::ExecutableImageLength(head);
     if (!length) return varnex::Result::Failure(L"the player image is not a Windows program");
-    if (*length != player.size()) {
+    if (*length != fileLength) {
         return varnex::Result::Failure(L"the player image carries bytes behind its last section");
     }
     return varnex::Result::Success();
+}
+
+varnex::Result CheckPlayerImage(std::span<const uint8_t> player) {
+    return CheckPlayerImage(player, player.size());
 }
 
 varnex::Result WriteReplacing(const std::wstring& target,
@@ -71,14 +75,7 @@ ScreensaverWriter::ScreensaverWriter(const std::wstring& playerFile)
     std::vector<uint8_t> head(
         static_cast<size_t>(std::min<int64_t>(playerLength_, varnex::kExecutableHeadBytes)));
     usable_ = in.Read(head.data(), head.size());
-    if (!usable_) return;
-    const auto length = varnex::ExecutableImageLength(head);
-    if (!length) {
-        usable_ = varnex::Result::Failure(L"the player image is not a Windows program");
-    } else if (*length != static_cast<uint64_t>(playerLength_)) {
-        usable_ =
-            varnex::Result::Failure(L"the player image carries bytes behind its last section");
-    }
+    if (usable_) usable_ = CheckPlayerImage(head, static_cast<uint64_t>(playerLength_));
 }
 
 varnex::Result ScreensaverWriter::CopyInto(const std::wstring& path, int64_t expectedLength,

@@ -41,6 +41,8 @@ varnex::Result WriteReplacing(const std::wstring& target,
 // Whether `player` can head a screensaver: a program image that ends exactly where its own
 // headers say, so the player finds the movie right behind itself.
 varnex::Result CheckPlayerImage(std::span<const uint8_t> player);
+// The same for a player file of `fileLength` bytes of which `head` holds the start (the headers).
+varnex::Result CheckPlayerImage(std::span<const uint8_t> head, uint64_t fileLength);
 
 // The two blobs of one build run, loaded and checked once for all the screensavers it writes.
 class ScreensaverWriter {
