@@ -18,5 +18,6 @@ std::vector<Command> SplitterCommands();
 std::vector<Command> MovieCommands();
 std::vector<Command> PackCommands();
 std::vector<Command> SampleCommands();
+std::vector<Command> CaptureCommands();
 
 }  // namespace cli

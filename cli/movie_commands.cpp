@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/movie_arguments.h"
 #include "cli/commands.h"
 #include "common/utf8.h"
 #include "controls/headless_flash_control.h"
@@ -24,67 +25,15 @@ using cli::BadUsage;
 using cli::Fail;
 using cli::ParseArguments;
 using cli::WholeNumber;
-// Beyond this a picture would take gigabytes; no screen or reference needs more.
-constexpr int kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
-
+using cli::LoadedMovie;
+using cli::Load;
+using cli::PictureSize;
+using cli::QualityOption;
+using cli::WidePath;
 constexpr const char* kInfoUsage = "MOVIE.swf";
 constexpr const char* kRenderUsage =
     "MOVIE.swf --frame N | --advance K [--size WxH] [--quality high|low] --out FILE.bmp|FILE.png";
 constexpr const char* kBenchUsage = "MOVIE.swf [--size WxH] [--frames N] [--quality high|low]";
-
-std::wstring WidePath(const std::string& arg) {
-    if (auto wide = varnex::WideFromUtf8(arg)) return *wide;
-    return std::wstring(arg.begin(), arg.end());
-}
-
-struct LoadedMovie {
-    std::shared_ptr<const movie::Movie> movie;
-    std::wstring problem;
-};
-
-LoadedMovie Load(const std::string& arg) {
-    movie::ParsedMovie parsed = movie::ParseMovieFile(WidePath(arg));
-    if (!parsed.result.ok) return {nullptr, parsed.result.reason};
-    return {parsed.movie, {}};
-}
-
-// The size given as "WxH", or the stage in whole pixels (fractions cut off) when none is given.
-std::optional<std::pair<int, int>> PictureSize(const std::optional<std::string>& given,
-                                               const movie::Movie& movie, std::string& problem) {
-    int64_t width = movie.stage.Width() / 20;
-    int64_t height = movie.stage.Height() / 20;
-    if (given) {
-        const size_t x = given->find_first_of("xX");
-        const auto w = x == std::string::npos ? std::nullopt : WholeNumber(given->substr(0, x));
-        const auto h = x == std::string::npos ? std::nullopt : WholeNumber(given->substr(x + 1));
-        if (!w || !h) {
-            problem = "--size takes WxH, for example 800x600";
-            return std::nullopt;
-        }
-        width = *w;
-        height = *h;
-    }
-    if (width < 1 || height < 1) {
-        problem = given ? "--size needs a width and height of at least 1"
-                        : "the stage is smaller than a pixel; give --size";
-        return std::nullopt;
-    }
-    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
-        problem = "the picture would be too large (at most " + std::to_string(kMaxSide) +
-                  " pixels a side and 8192x8192 in all)";
-        return std::nullopt;
-    }
-    return std::make_pair(static_cast<int>(width), static_cast<int>(height));
-}
-
-std::optional<controls::FlashQuality> QualityOption(const std::optional<std::string>& given,
-                                                    std::string& problem) {
-    if (!given || *given == "high") return controls::FlashQuality::High;
-    if (*given == "low") return controls::FlashQuality::Low;
-    problem = "--quality is high or low";
-    return std::nullopt;
-}
 
 const char* CompressionName(movie::Compression c) {
     switch (c) {

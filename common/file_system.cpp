@@ -16,6 +16,28 @@ bool IsFolder(const std::wstring& path) {
     return native && std::filesystem::is_directory(*native, error);
 }
 
+Result CreateFolder(const std::wstring& path) {
+    const auto native = NativePath(path);
+    if (!native) return Result::Failure(L"cannot name " + path + L" on this system");
+    std::error_code error;
+    if (!std::filesystem::create_directory(*native, error)) {
+        if (!error) return Result::Failure(path + L" exists already");
+        return Result::Failure(L"cannot create " + path + L": " + SystemErrorText(error.value()));
+    }
+    return Result::Success();
+}
+
+Result CreateFolders(const std::wstring& path) {
+    const auto native = NativePath(path);
+    if (!native) return Result::Failure(L"cannot name " + path + L" on this system");
+    std::error_code error;
+    std::filesystem::create_directories(*native, error);
+    if (error) {
+        return Result::Failure(L"cannot create " + path + L": " + SystemErrorText(error.value()));
+    }
+    return Result::Success();
+}
+
 Result RemoveFile(const std::wstring& path) {
     const auto native = NativePath(path);
     if (!native) return Result::Failure(L"cannot name " + path + L" on this system");

@@ -15,6 +15,11 @@ std::optional<std::filesystem::path> NativePath(const std::wstring& path);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 
+// Creates one folder inside an existing one; fails when anything of that name is there already.
+Result CreateFolder(const std::wstring& path);
+// Creates the folder and every missing folder above it; succeeds when it is there already.
+Result CreateFolders(const std::wstring& path);
+
 Result RemoveFile(const std::wstring& path);
 
 // Moves `from` over `to` in one step, replacing a file already named `to`. Both lie in the same

@@ -6,6 +6,14 @@
 
 namespace varnex {
 
+// The separator the running system's paths use: the programs' texts follow Windows, and the same
+// routines run natively for the command-line tool and the tests.
+#ifdef _WIN32
+inline constexpr wchar_t kFolderSeparator[] = L"\\";
+#else
+inline constexpr wchar_t kFolderSeparator[] = L"/";
+#endif
+
 // Turns the result of a multiple-selection open dialog (folder, NUL, name, NUL, ..., NUL, NUL)
 // into full paths. `paths` is replaced and indexed from 1: element 0 exists and stays empty. A
 // single path followed by delimiters, or a text without any delimiter, gives one element.
