@@ -177,7 +177,7 @@ void frmMain::cmdClear_Click() {
 }
 
 void frmMain::cmdStart_Click() {
-    PreviewCamera camera(c_.swfShot, c_.sldShot, c_.frmShotPicture, c_.picDispose);
+    PreviewCamera camera(c_.shot, c_.swfShot, c_.sldShot, c_.frmShotPicture, c_.picDispose);
     RunCapture({c_.lvwFiles, c_.txtDir, c_.pbrMain, c_.stbMain, c_.cmdStart, c_.txtInput,
                 c_.cmdBrowseInput, c_.pump, c_.messages, camera});
 }

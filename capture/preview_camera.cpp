@@ -22,6 +22,9 @@ bool PreviewCamera::ShowFrame(int16_t frame) {
 }
 
 varnex::Result PreviewCamera::SaveFrame(const std::wstring& path) {
+    // What lies past the screen's edge is not on the screen to be copied: a preview just dragged
+    // there is pulled back first, as its timer would do a moment later.
+    shot_.tmrPosition_Timer();
     // The control sits at 0,0 of the client area, so its size crops the copy to the movie.
     picDispose_.Move(0, 0, swfShot_.Width(), swfShot_.Height());
     const int32_t width = swfShot_.Width();

@@ -4,6 +4,7 @@
 // control in the hidden picture box and saved from there.
 
 #include "capture/frame_camera.h"
+#include "capture/frm_shot.h"
 #include "controls/flash_control.h"
 #include "controls/picture.h"
 #include "controls/slider.h"
@@ -12,9 +13,10 @@ namespace capture {
 
 class PreviewCamera : public FrameCamera {
   public:
-    PreviewCamera(controls::FlashControl& swfShot, controls::Slider& sldShot,
+    PreviewCamera(frmShot& shot, controls::FlashControl& swfShot, controls::Slider& sldShot,
                   controls::CapturableForm& frmShot, controls::PictureBox& picDispose)
-        : swfShot_(swfShot), sldShot_(sldShot), frmShot_(frmShot), picDispose_(picDispose) {}
+        : shot_(shot), swfShot_(swfShot), sldShot_(sldShot), frmShot_(frmShot),
+          picDispose_(picDispose) {}
 
     bool LoadMovie(const std::wstring& path) override;
     void ShowRange(int16_t first, int16_t last) override;
@@ -22,6 +24,7 @@ class PreviewCamera : public FrameCamera {
     varnex::Result SaveFrame(const std::wstring& path) override;
 
   private:
+    frmShot& shot_;
     controls::FlashControl& swfShot_;
     controls::Slider& sldShot_;
     controls::CapturableForm& frmShot_;

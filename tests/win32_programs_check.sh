@@ -6,7 +6,8 @@ set -euo pipefail
 build=$1
 system_dlls='^(advapi32|comctl32|comdlg32|gdi32|kernel32|msvcrt|ole32|oleaut32|shell32|user32|uuid|version|winmm|shlwapi|windowscodecs)\.dll$'
 failed=0
-for program in splitter/win32/Splitter.exe builder/win32/ombrix.exe player/win32/pavrel.scr; do
+for program in splitter/win32/Splitter.exe builder/win32/ombrix.exe player/win32/pavrel.scr \
+  capture/win32/tovrin.exe; do
   path=$build/$program
   if [ ! -f "$path" ]; then
     echo "missing: $path (scripts/build.sh builds it)"

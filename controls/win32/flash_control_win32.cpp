@@ -1,5 +1,7 @@
 #include "controls/win32/flash_control_win32.h"
 
+#include "controls/win32/dpi_win32.h"
+
 namespace controls {
 
 namespace {
@@ -168,12 +170,7 @@ void FlashControlWindow::PlacementChanged() {
 }
 
 int FlashControlWindow::TwipsToPixels(int32_t twips) const {
-    int dpi = 96;
-    if (HDC dc = GetDC(window_)) {
-        dpi = GetDeviceCaps(dc, LOGPIXELSX);
-        ReleaseDC(window_, dc);
-    }
-    return MulDiv(twips, dpi, 1440);
+    return MulDiv(twips, WindowDpi(window_), 1440);
 }
 
 }  // namespace controls

@@ -67,12 +67,14 @@ void ListViewWindow::SetChecked(int row, bool checked) {
 }
 
 void ListViewWindow::Select(int row) {
+    selectingFromCode_ = true;
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     item.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row - 1),
                  reinterpret_cast<LPARAM>(&item));
     SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row - 1), FALSE);
+    selectingFromCode_ = false;
 }
 
 int ListViewWindow::Selected() const {

@@ -28,8 +28,13 @@ class ListViewWindow : public ListView {
     int Selected() const override;
     void Clear() override;
 
+    // True while Select changes the selection, so a shell can tell the program's selection from
+    // the user's.
+    bool SelectingFromCode() const { return selectingFromCode_; }
+
   private:
     HWND list_ = nullptr;
+    bool selectingFromCode_ = false;
 };
 
 class StatusBarWindow : public StatusBar {

@@ -63,6 +63,16 @@ TEST_F(CaptureRunTest, APreviewResizedBetweenFramesSizesTheFollowingPictures) {
     EXPECT_TRUE(second->rgba == EngineFrame(1).rgba);
 }
 
+TEST_F(CaptureRunTest, APreviewPastTheScreensEdgeIsPulledBackBeforeItsPicture) {
+    AddMovie(Movie(), L"0", L"0", L"0");
+    pump.At(1, [this] {
+        shotWindow.Move(shotWindow.ScreenWidth() - 1000, shotWindow.Top(), shotWindow.Width(),
+                        shotWindow.Height());
+    });
+    form.cmdStart_Click();
+    EXPECT_EQ(shotWindow.Left() + shotWindow.Width(), shotWindow.ScreenWidth());
+}
+
 TEST_F(CaptureRunTest, EachRunTakesTheNextFreeFolder) {
     AddMovie(Movie(), L"3", L"3", L"0");
     for (int run = 0; run < 3; ++run) form.cmdStart_Click();

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "builder/win32/ombrix_layout.h"
+#include "capture/frm_main.h"
+#include "capture/frm_shot.h"
+#include "capture/win32/tovrin_layout.h"
 #include "splitter/win32/splitter_layout.h"
 
 namespace e2e {
@@ -25,8 +28,42 @@ inline std::optional<DesignedLayout> FindLayout(const std::wstring& name) {
     return std::nullopt;
 }
 
-// A control's ID by its designed name in any known layout, or a number as it stands.
-inline std::optional<int> ControlId(const std::wstring& name) {
+// A control of the capture program's main window by its designed name. Its names repeat the
+// builder's, so the window's caption tells the two apart.
+inline std::optional<int> TovrinControlId(const std::wstring& name) {
+    namespace tl = capture::win32;
+    const struct {
+        const wchar_t* name;
+        int id;
+    } tovrin[] = {{L"txtDir", tl::kTxtDir},
+                  {L"cmdDir", tl::kCmdDir},
+                  {L"lvwFiles", tl::kLvwFiles},
+                  {L"txtInput", tl::kTxtInput},
+                  {L"cmdBrowseInput", tl::kCmdBrowseInput},
+                  {L"txtShotStart", tl::kTxtShotStart},
+                  {L"txtShotEnd", tl::kTxtShotEnd},
+                  {L"txtInterval", tl::kTxtInterval},
+                  {L"cmdAddFile", tl::kCmdAddFile},
+                  {L"cmdClear", tl::kCmdClear},
+                  {L"cmdStart", tl::kCmdStart},
+                  {L"cmdOpenDir", tl::kCmdOpenDir},
+                  {L"stbMain", tl::kStbMain},
+                  {L"pbrMain", tl::kPbrMain},
+                  {L"swfShot", tl::kSwfShot},
+                  {L"sldShot", tl::kSldShot},
+                  {L"tbrShot", tl::kTbrShot}};
+    for (const auto& control : tovrin) {
+        if (name == control.name) return control.id;
+    }
+    return std::nullopt;
+}
+
+// A control's ID by its designed name in the layout of the window captioned `caption`, or in any
+// known layout, or a number as it stands.
+inline std::optional<int> ControlId(const std::wstring& name, const std::wstring& caption = L"") {
+    if (caption == capture::kMainCaption || caption == capture::kShotCaption) {
+        if (const auto id = TovrinControlId(name)) return id;
+    }
     for (const auto& control : splitter::layout::kControls) {
         if (name == control.name) return control.id;
     }

@@ -57,11 +57,12 @@ class Journey {
     std::optional<Program> launched_;
     HWND window_ = nullptr;
     seconds timeout_{30};
+    Clock::time_point mark_ = Clock::now();
     std::wstring failure_;
 };
 
 HWND Journey::Control(const std::wstring& name) {
-    const std::optional<int> id = ControlId(name);
+    const std::optional<int> id = ControlId(name, WindowText(window_));
     if (!id) {
         Fail(L"no control is named " + name);
         return nullptr;
@@ -263,6 +264,20 @@ bool Journey::Step(const std::vector<std::wstring>& words) {
         return *code == static_cast<DWORD>(std::stoul(argument(1))) ||
                Fail(L"the launched program ended with " + std::to_wstring(*code));
     }
+    if (command == L"mark") {
+        if (!needs(0)) return false;
+        mark_ = Clock::now();
+        return true;
+    }
+    if (command == L"elapsed") {
+        // For benchmarks: the milliseconds since the last mark, on a line of its own.
+        if (!needs(1)) return false;
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mark_);
+        std::printf("elapsed %ls %lld ms\n", argument(1).c_str(),
+                    static_cast<long long>(spent.count()));
+        std::fflush(stdout);
+        return true;
+    }
     if (command == L"removefile") {
         if (!needs(1)) return false;
         return DeleteFileW(argument(1).c_str()) || Fail(L"cannot remove " + argument(1));
@@ -399,6 +414,13 @@ bool Journey::Step(const std::vector<std::wstring>& words) {
         if (!needs(1)) return false;
         std::wstring reason;
         return SaveWindowPicture(window_, argument(1), reason) || Fail(reason);
+    }
+    if (command == L"resize") {
+        // The window's outer size in pixels, as a user drags its border to.
+        if (!needs(2)) return false;
+        return SetWindowPos(window_, nullptr, 0, 0, std::stoi(argument(1)), std::stoi(argument(2)),
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) ||
+               Fail(L"cannot resize the window");
     }
     if (command == L"close") {
         if (!needs(0)) return false;
