@@ -28,6 +28,35 @@ inline std::optional<DesignedLayout> FindLayout(const std::wstring& name) {
     return std::nullopt;
 }
 
+// The two list windows' designs, for one check of both.
+struct OmbrixLayout {
+    using Kind = builder::win32::Kind;
+    static constexpr const wchar_t* kCaption = builder::win32::kCaption;
+    static constexpr int32_t kClientWidth = builder::win32::kClientWidth;
+    static constexpr int32_t kClientHeight = builder::win32::kClientHeight;
+    static constexpr int32_t kStatusHeight = builder::win32::kStatusHeight;
+    static constexpr int kLvwFiles = builder::win32::kLvwFiles;
+    static constexpr int kStbMain = builder::win32::kStbMain;
+    static constexpr int kPbrMain = builder::win32::kPbrMain;
+    static constexpr const auto& kControls = builder::win32::kControls;
+    static constexpr const auto& kColumns = builder::win32::kColumns;
+    static constexpr const auto& kProgress = builder::win32::kProgress;
+};
+
+struct TovrinLayout {
+    using Kind = capture::win32::Kind;
+    static constexpr const wchar_t* kCaption = capture::kMainCaption;
+    static constexpr int32_t kClientWidth = capture::win32::kClientWidth;
+    static constexpr int32_t kClientHeight = capture::win32::kClientHeight;
+    static constexpr int32_t kStatusHeight = capture::win32::kStatusHeight;
+    static constexpr int kLvwFiles = capture::win32::kLvwFiles;
+    static constexpr int kStbMain = capture::win32::kStbMain;
+    static constexpr int kPbrMain = capture::win32::kPbrMain;
+    static constexpr const auto& kControls = capture::win32::kControls;
+    static constexpr const auto& kColumns = capture::win32::kColumns;
+    static constexpr const auto& kProgress = capture::win32::kProgress;
+};
+
 // A control of the capture program's main window by its designed name. Its names repeat the
 // builder's, so the window's caption tells the two apart.
 inline std::optional<int> TovrinControlId(const std::wstring& name) {

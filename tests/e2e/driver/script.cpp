@@ -51,7 +51,8 @@ class Journey {
     Clock::time_point Deadline() const { return Clock::now() + timeout_; }
     HWND Control(const std::wstring& name);
     bool CheckLayout(const std::wstring& name);
-    bool CheckOmbrixLayout();
+    template <typename Layout>
+    bool CheckListWindowLayout();
 
     std::optional<Program> program_;
     std::optional<Program> launched_;
@@ -72,11 +73,12 @@ HWND Journey::Control(const std::wstring& name) {
     return control;
 }
 
-// The builder's window as designed, at whatever DPI it is shown: every control at its place in
-// twips (within a pixel), auto-sized labels as tall as text in a font of the DPI's size, the list's
-// columns, the status bar along the bottom and the progress bar over it.
-bool Journey::CheckOmbrixLayout() {
-    namespace ol = builder::win32;
+// The builder's or the capture program's main window as designed, at whatever DPI it is shown:
+// every control at its place in twips (within a pixel), auto-sized labels as tall as text in a
+// font of the DPI's size, the list's columns, the status bar along the bottom and the progress bar
+// over it.
+template <typename ol>
+bool Journey::CheckListWindowLayout() {
     const int dpi = DpiOf(window_);
     const auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
     const auto within1 = [](long a, long b) { return a - b <= 1 && b - a <= 1; };
@@ -149,7 +151,8 @@ bool Journey::CheckOmbrixLayout() {
 }
 
 bool Journey::CheckLayout(const std::wstring& name) {
-    if (name == L"ombrix") return CheckOmbrixLayout();
+    if (name == L"ombrix") return CheckListWindowLayout<OmbrixLayout>();
+    if (name == L"tovrin") return CheckListWindowLayout<TovrinLayout>();
     const std::optional<DesignedLayout> layout = FindLayout(name);
     if (!layout) return Fail(L"no layout is named " + name);
     const int dpi = DpiOf(window_);
