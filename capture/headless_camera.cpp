@@ -15,7 +15,11 @@ bool HeadlessCamera::ShowFrame(int16_t frame) {
 }
 
 varnex::Result HeadlessCamera::SaveFrame(const std::wstring& path) {
-    return controls::SaveNewPicture(path, swf_.Picture(), format_);
+    const int width = swf_.Width() / controls::kTwipsPerPixelAt96Dpi;
+    const int height = swf_.Height() / controls::kTwipsPerPixelAt96Dpi;
+    if (frame_.width != width || frame_.height != height) frame_ = movie::Image(width, height);
+    swf_.Draw(frame_);
+    return controls::SaveNewPicture(path, frame_, format_);
 }
 
 std::wstring HeadlessCamera::Extension() const {

@@ -7,6 +7,7 @@
 #include "capture/frame_camera.h"
 #include "controls/headless_flash_control.h"
 #include "controls/picture_file.h"
+#include "movie/image.h"
 #include "movie/model.h"
 
 namespace capture {
@@ -28,6 +29,7 @@ class HeadlessCamera : public FrameCamera {
     controls::HeadlessFlashControl& swf_;
     std::shared_ptr<const movie::Movie> movie_;
     controls::PictureFormat format_;
+    movie::Image frame_;  // kept from frame to frame: a capture draws hundreds at the same size
 };
 
 }  // namespace capture

@@ -73,16 +73,27 @@ std::vector<uint8_t> EncodeBmp(const Image& image, BmpBits bits) {
     PutU32(out, 0);  // colours used
     PutU32(out, 0);  // important colours
 
-    for (int y = image.height - 1; y >= 0; --y) {
-        const size_t rowStart = out.size();
-        for (int x = 0; x < image.width; ++x) {
-            const uint8_t* p = image.Pixel(x, y);
-            out.push_back(p[2]);
-            out.push_back(p[1]);
-            out.push_back(p[0]);
-            if (bytesPerPixel == 4) out.push_back(p[3]);
+    // Every frame a capture saves passes through here: the rows are filled in place, not grown a
+    // byte at a time.
+    const size_t headerEnd = out.size();
+    out.resize(headerEnd + pixelBytes, 0);
+    for (int y = image.height - 1, row = 0; y >= 0; --y, ++row) {
+        uint8_t* to = out.data() + headerEnd + static_cast<size_t>(row) * rowBytes;
+        const uint8_t* from = image.Pixel(0, y);
+        if (bytesPerPixel == 3) {
+            for (int x = 0; x < image.width; ++x, from += 4, to += 3) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+        } else {
+            for (int x = 0; x < image.width; ++x, from += 4, to += 4) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                to[3] = from[3];
+            }
         }
-        out.resize(rowStart + rowBytes, 0);
     }
     return out;
 }

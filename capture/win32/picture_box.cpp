@@ -14,9 +14,16 @@ PictureBoxWindow::~PictureBoxWindow() {
 }
 
 void PictureBoxWindow::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
-    width_ = std::max(0, Pixels(width));
-    height_ = std::max(0, Pixels(height));
-    if (box_) MoveWindow(box_, Pixels(left), Pixels(top), width_, height_, FALSE);
+    const int newWidth = std::max(0, Pixels(width));
+    const int newHeight = std::max(0, Pixels(height));
+    if (box_) MoveWindow(box_, Pixels(left), Pixels(top), newWidth, newHeight, FALSE);
+    // The same size again (every frame of a run): the drawing is only made blank.
+    if (image_.Get() && newWidth == width_ && newHeight == height_) {
+        PatBlt(memory_, 0, 0, width_, height_, WHITENESS);
+        return;
+    }
+    width_ = newWidth;
+    height_ = newHeight;
     if (!memory_) {
         memory_ = CreateCompatibleDC(nullptr);
         previous_ = GetCurrentObject(memory_, OBJ_BITMAP);

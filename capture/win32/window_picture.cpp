@@ -80,7 +80,9 @@ std::unique_ptr<OlePicture> CaptureWindowPicture(HWND window, int left, int top,
 }
 
 std::unique_ptr<OlePicture> CaptureFormPicture(HWND form) {
-    RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Whatever waits to be painted, in the form or any child, is painted now; what shows its
+    // current content already is left as it is.
+    RedrawWindow(form, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT client{};
     GetClientRect(form, &client);
     return CaptureWindowPicture(form, 0, 0, client.right - client.left,

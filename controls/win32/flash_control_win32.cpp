@@ -94,14 +94,21 @@ void FlashControlWindow::OnPaint() {
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (width > 0 && height > 0) {
-        if (frame_.width != width || frame_.height != height) frame_ = movie::Image(width, height);
-        Draw(frame_);
-        bgrx_.resize(frame_.rgba.size());
-        for (size_t i = 0; i < frame_.rgba.size(); i += 4) {
-            bgrx_[i] = frame_.rgba[i + 2];
-            bgrx_[i + 1] = frame_.rgba[i + 1];
-            bgrx_[i + 2] = frame_.rgba[i];
-            bgrx_[i + 3] = 0;
+        // A repaint that the picture did not ask for (a window uncovered, the host copying its
+        // client area) shows the frame drawn last rather than drawing it again.
+        if (!frameDrawn_ || frame_.width != width || frame_.height != height) {
+            if (frame_.width != width || frame_.height != height) {
+                frame_ = movie::Image(width, height);
+            }
+            Draw(frame_);
+            bgrx_.resize(frame_.rgba.size());
+            for (size_t i = 0; i < frame_.rgba.size(); i += 4) {
+                bgrx_[i] = frame_.rgba[i + 2];
+                bgrx_[i + 1] = frame_.rgba[i + 1];
+                bgrx_[i + 2] = frame_.rgba[i];
+                bgrx_[i + 3] = 0;
+            }
+            frameDrawn_ = true;
         }
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -147,6 +154,7 @@ void FlashControlWindow::OnContextMenu(LPARAM where) {
 }
 
 void FlashControlWindow::FrameChanged() {
+    frameDrawn_ = false;
     if (!window_) return;
     // Painted now rather than when the queue is empty: a host that copies the window right
     // after GotoFrame must find the new frame there.

@@ -39,6 +39,7 @@ class FlashControlWindow : public FlashControlBase {
     HWND window_ = nullptr;
     movie::Image frame_;         // the last frame drawn, kept for its buffer
     std::vector<uint8_t> bgrx_;  // the same pixels in the order a DIB takes
+    bool frameDrawn_ = false;    // frame_ shows the picture as it stands now
 };
 
 }  // namespace controls

@@ -425,6 +425,18 @@ bool Journey::Step(const std::vector<std::wstring>& words) {
                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) ||
                Fail(L"cannot resize the window");
     }
+    if (command == L"resizeclient") {
+        // The window made as large as it must be for an inside of W x H pixels.
+        if (!needs(2)) return false;
+        RECT outer{}, inside{};
+        GetWindowRect(window_, &outer);
+        GetClientRect(window_, &inside);
+        const int width = std::stoi(argument(1)) + (outer.right - outer.left) - inside.right;
+        const int height = std::stoi(argument(2)) + (outer.bottom - outer.top) - inside.bottom;
+        return SetWindowPos(window_, nullptr, 0, 0, width, height,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) ||
+               Fail(L"cannot resize the window");
+    }
     if (command == L"close") {
         if (!needs(0)) return false;
         PostMessageW(window_, WM_CLOSE, 0, 0);
