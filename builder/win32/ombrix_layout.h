@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "controls/win32/designed_layout.h"
+
 namespace builder::win32 {
 
 enum ControlId : int {
@@ -28,14 +30,7 @@ enum ControlId : int {
     kPbrMain,
 };
 
-enum class Kind { Picture, Label, AutoSizedLabel, Edit, Button, CheckBox, List };
-
-struct Placement {
-    int id;
-    Kind kind;
-    const wchar_t* text;
-    int32_t left, top, width, height;  // twips; an auto-sized label takes its text's size
-};
+using Kind = controls::ControlKind;
 
 inline constexpr wchar_t kCaption[] = L"屏幕保护程序生成";
 inline constexpr int32_t kClientWidth = 6345;
@@ -47,7 +42,7 @@ inline constexpr wchar_t kWelcome[] =
     L"文件编译成的屏幕保护程序（.SCR）文件。请点击“添加文件”按钮添加完 Flash "
     L"文件后，点击相应按钮进行处理。";
 
-inline constexpr Placement kControls[] = {
+inline constexpr controls::DesignedControl kControls[] = {
     {kImgTop, Kind::Picture, L"", 240, 240, 480, 480},
     {kLblTop, Kind::Label, kWelcome, 960, 240, 5175, 615},
     {kLblDir, Kind::AutoSizedLabel, L"输出文件夹(&D)", 240, 1125, 0, 0},
@@ -68,15 +63,15 @@ inline constexpr Placement kControls[] = {
     {kCmdSet, Kind::Button, L"设置(&S)", 4920, 6240, 1215, 315},
 };
 
-struct Column {
-    const wchar_t* header;
-    int32_t width;  // twips
-};
-
-inline constexpr Column kColumns[] = {
+inline constexpr controls::DesignedColumn kColumns[] = {
     {L"状态", 1200}, {L"Flash 文件名", 2300}, {L"SCR 文件名", 2300}};
 
 // Over the right part of the status bar.
-inline constexpr Placement kProgress = {kPbrMain, Kind::Picture, L"", 4560, 6720, 1755, 225};
+inline constexpr controls::DesignedControl kProgress = {kPbrMain, Kind::Picture, L"", 4560, 6720,
+                                                       1755, 225};
+
+inline constexpr controls::DesignedLayout kLayout = {
+    kCaption, kClientWidth, kClientHeight, kControls, kLvwFiles, kColumns,
+    kStbMain, kStatusHeight, kProgress};
 
 }  // namespace builder::win32

@@ -1,55 +1,32 @@
 #pragma once
-// The Windows side of the builder's frmMain: creates the designed window and its controls, and
-// hands every click, text change, Enter key and row click to the handler of the same name.
+// The Windows side of the builder's frmMain: the designed window and its controls, every click,
+// text change, Enter key and row click handed to the handler of the same name.
 
 #include <windows.h>
 
 #include <memory>
 
 #include "builder/frm_main.h"
+#include "controls/win32/designed_window.h"
 #include "controls/win32/file_dialog_win32.h"
-#include "controls/win32/gdi_object.h"
 #include "controls/win32/list_controls_win32.h"
 #include "controls/win32/message_box_win32.h"
 #include "controls/win32/program_services_win32.h"
 
 namespace builder::win32 {
 
-class OmbrixShell {
+class OmbrixShell : public controls::DesignedWindow {
   public:
-    explicit OmbrixShell(HINSTANCE instance) : instance_(instance) {}
-    ~OmbrixShell();
-    OmbrixShell(const OmbrixShell&) = delete;
-    OmbrixShell& operator=(const OmbrixShell&) = delete;
+    explicit OmbrixShell(HINSTANCE instance);
+    ~OmbrixShell() override;
 
     // Creates the window and its controls and runs the window's load; false when Windows refused.
     bool Open(int showCommand);
-    // Pumps messages until the window is gone; the exit code.
-    int Run();
 
   private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK EnterKeyProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR shell);
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnCommand(int id, int code);
-    void OnNotify(const NMHDR& header);
-    void CreateControls();
-    HWND CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, int id,
-                     DWORD exStyle = 0);
-    // Sizes the window and places every control for `dpi`: at start and whenever the window
-    // moves to a monitor of another DPI (then `suggested` is where Windows wants it).
-    void ApplyDpi(int dpi, const RECT* suggested);
-    void PlaceControls();
-    int Pixels(int32_t twips) const { return MulDiv(twips, dpi_, 1440); }
-
-    HINSTANCE instance_;
-    HWND window_ = nullptr;
-    controls::GdiObject<HFONT> font_;
-    HICON icon_ = nullptr;
-    HICON pictureIcon_ = nullptr;  // imgTop's, sized for the current DPI
-    HBRUSH labelBrush_ = nullptr;
-    int dpi_ = 96;
+    void OnCommand(int id, int code) override;
+    void OnNotify(const NMHDR& header) override;
+    void OnEnterKey(int id) override;
 
     controls::EditBoxWindow txtDir_, txtInput_, txtOutput_;
     controls::ListViewWindow lvwFiles_;

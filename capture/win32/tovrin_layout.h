@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "capture/frm_main.h"
+#include "controls/win32/designed_layout.h"
+
 namespace capture::win32 {
 
 enum ControlId : int {
@@ -44,14 +47,7 @@ enum ShotButton : int {
     kEndButton,
 };
 
-enum class Kind { Picture, Label, AutoSizedLabel, TipLabel, Edit, Button, List, PictureBox };
-
-struct Placement {
-    int id;
-    Kind kind;
-    const wchar_t* text;
-    int32_t left, top, width, height;  // twips; an auto-sized label takes its text's size
-};
+using Kind = controls::ControlKind;
 
 inline constexpr int32_t kClientWidth = 6360;
 inline constexpr int32_t kClientHeight = 6540;
@@ -61,7 +57,7 @@ inline constexpr wchar_t kWelcome[] =
     L"欢迎使用 Varnex Flash 的 Flash 快照生成程序。此程序可以批量的截取 Flash "
     L"中的画面，还可以连续的截取。请点击“添加文件”按钮选择文件，再进行其它操作。";
 
-inline constexpr Placement kControls[] = {
+inline constexpr controls::DesignedControl kControls[] = {
     {kImgTop, Kind::Picture, L"", 240, 240, 480, 480},
     {kLblTop, Kind::Label, kWelcome, 960, 240, 5175, 615},
     {kLblDir, Kind::AutoSizedLabel, L"输出文件夹(&D)", 240, 1125, 0, 0},
@@ -77,27 +73,26 @@ inline constexpr Placement kControls[] = {
     {kTxtShotEnd, Kind::Edit, L"", 3720, 4920, 615, 270},
     {kLblInterval, Kind::AutoSizedLabel, L"截取间隔(&I):", 4560, 4965, 0, 0},
     {kTxtInterval, Kind::Edit, L"", 5640, 4920, 495, 270},
-    {kLblTip, Kind::TipLabel, L"注意：如果截取起始帧和结束帧相同则只截取一帧", 240, 5325, 4290,
+    {kLblTip, Kind::Label, L"注意：如果截取起始帧和结束帧相同则只截取一帧", 240, 5325, 4290,
      180},
-    {kPicDispose, Kind::PictureBox, L"", 0, 5640, 855, 615},
+    {kPicDispose, Kind::HiddenBox, L"", 0, 5640, 855, 615},
     {kCmdAddFile, Kind::Button, L"添加文件(&A)", 960, 5760, 1215, 315},
     {kCmdClear, Kind::Button, L"清空列表(&C)", 2280, 5760, 1215, 315},
     {kCmdStart, Kind::Button, L"开始截取(&S)", 3600, 5760, 1215, 315},
     {kCmdOpenDir, Kind::Button, L"打开文件(&O)", 4920, 5760, 1215, 315},
 };
 
-struct Column {
-    const wchar_t* header;
-    int32_t width;  // twips
-    bool right;     // right-aligned
-};
-
-inline constexpr Column kColumns[] = {
+inline constexpr controls::DesignedColumn kColumns[] = {
     {L"状态", 1000, false},  {L"Flash 文件", 1945, false}, {L"帧数", 700, true},
     {L"起始帧", 730, true}, {L"结束帧", 730, true},       {L"间隔", 700, true}};
 
 // Over the right part of the status bar.
-inline constexpr Placement kProgress = {kPbrMain, Kind::Picture, L"", 4575, 6300, 1755, 225};
+inline constexpr controls::DesignedControl kProgress = {kPbrMain, Kind::Picture, L"", 4575, 6300,
+                                                       1755, 225};
+
+inline constexpr controls::DesignedLayout kLayout = {
+    kMainCaption, kClientWidth, kClientHeight, kControls, kLvwFiles, kColumns,
+    kStbMain, kStatusHeight, kProgress};
 
 // lblTip's font: 宋体, 9 points, bold, in blue.
 inline constexpr wchar_t kTipFont[] = L"宋体";
