@@ -120,6 +120,15 @@ struct Shape {
     std::vector<StyleGroup> groups;  // at least one; in file order
 };
 
+// A shape tween: the same edges and styles at two ends, drawn at a placement's ratio between
+// them. `start` holds the start styles and edges as a shape would; `end` the end styles and the
+// end edges, whose style indexes repeat the start edge's at the same position.
+struct MorphShape {
+    uint16_t id = 0;
+    Shape start;
+    Shape end;
+};
+
 // Simple timeline actions; anything else in a DoAction is skipped.
 struct Action {
     enum class Op : uint8_t { Stop, Play, GotoFrame, GotoLabel, NextFrame, PrevFrame };
@@ -172,7 +181,7 @@ struct Sprite {
     Timeline timeline;
 };
 
-using Character = std::variant<Shape, Sprite>;
+using Character = std::variant<Shape, Sprite, MorphShape>;
 
 enum class Compression : uint8_t { None, Zlib, Lzma };
 

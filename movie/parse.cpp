@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "movie/bit_reader.h"
+#include "movie/morph/parse_morph.h"
 #include "movie/parse_context.h"
 #include "movie/parse_header.h"
 #include "movie/swf_writer.h"
@@ -105,6 +106,11 @@ class TimelineReader {
                 return !context_.Exhausted();
             case tag::kDefineSprite:
                 return DefineSprite(body);
+            case tag::kDefineMorphShape:
+            case tag::kDefineMorphShape2:
+                if (auto morph = ParseDefineMorphShape(body, code, context_))
+                    Define(morph->id, std::move(*morph));
+                return !context_.Exhausted();
             default:
                 return true;  // tags the engine does not use yet
         }

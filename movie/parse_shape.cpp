@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "movie/parse_context.h"
+#include "movie/shape_records.h"
 #include "movie/swf_writer.h"
 
 namespace movie {
@@ -19,10 +20,6 @@ int ShapeVersion(uint16_t code) {
         default:
             return 1;
     }
-}
-
-Rgba ReadColor(BitReader& r, int shapeVersion) {
-    return shapeVersion >= 3 ? r.ReadRgba() : r.ReadRgb();
 }
 
 bool ReadGradient(BitReader& r, int shapeVersion, bool focal, Gradient& g, ParseContext& context) {
@@ -75,29 +72,13 @@ bool ReadFillStyle(BitReader& r, int shapeVersion, FillStyle& fill, ParseContext
     return !r.Failed();
 }
 
-CapStyle ToCap(uint32_t v) {
-    return v <= 2 ? static_cast<CapStyle>(v) : CapStyle::Round;
-}
-JoinStyle ToJoin(uint32_t v) {
-    return v <= 2 ? static_cast<JoinStyle>(v) : JoinStyle::Round;
-}
-
 bool ReadLineStyle(BitReader& r, int shapeVersion, LineStyle& line, ParseContext& context) {
     line.width = r.U16();
     if (shapeVersion < 4) {
         line.color = ReadColor(r, shapeVersion);
         return !r.Failed();
     }
-    line.startCap = ToCap(r.UB(2));
-    line.join = ToJoin(r.UB(2));
-    bool hasFill = r.Flag();
-    line.noHScale = r.Flag();
-    line.noVScale = r.Flag();
-    line.pixelHinting = r.Flag();
-    r.UB(5);
-    line.noClose = r.Flag();
-    line.endCap = ToCap(r.UB(2));
-    if (line.join == JoinStyle::Miter) line.miterLimit = r.U16() / 256.0;
+    const bool hasFill = ReadLineFlags(r, line);
     if (hasFill) {
         FillStyle fill;
         if (!ReadFillStyle(r, shapeVersion, fill, context)) return false;
@@ -136,6 +117,39 @@ bool ReadStyleGroup(BitReader& r, int shapeVersion, Shape& shape, unsigned& fill
         {static_cast<uint32_t>(shape.fills.size()), static_cast<uint32_t>(shape.lines.size())});
     return !r.Failed();
 }
+
+}  // namespace
+
+Rgba ReadColor(BitReader& r, int shapeVersion) {
+    return shapeVersion >= 3 ? r.ReadRgba() : r.ReadRgb();
+}
+
+namespace {
+
+CapStyle ToCap(uint32_t v) {
+    return v <= 2 ? static_cast<CapStyle>(v) : CapStyle::Round;
+}
+JoinStyle ToJoin(uint32_t v) {
+    return v <= 2 ? static_cast<JoinStyle>(v) : JoinStyle::Round;
+}
+
+}  // namespace
+
+bool ReadLineFlags(BitReader& r, LineStyle& line) {
+    line.startCap = ToCap(r.UB(2));
+    line.join = ToJoin(r.UB(2));
+    const bool hasFill = r.Flag();
+    line.noHScale = r.Flag();
+    line.noVScale = r.Flag();
+    line.pixelHinting = r.Flag();
+    r.UB(5);
+    line.noClose = r.Flag();
+    line.endCap = ToCap(r.UB(2));
+    if (line.join == JoinStyle::Miter) line.miterLimit = r.U16() / 256.0;
+    return hasFill;
+}
+
+namespace {
 
 int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
@@ -255,6 +269,12 @@ class RecordReader {
 
 }  // namespace
 
+bool ReadShapeRecords(BitReader& r, int shapeVersion, Shape& shape, unsigned fillBits,
+                      unsigned lineBits, ParseContext& context) {
+    RecordReader records(r, shapeVersion, shape, context);
+    return records.Read(fillBits, lineBits);
+}
+
 std::optional<Shape> ParseDefineShape(BitReader& r, uint16_t code, ParseContext& context) {
     int version = ShapeVersion(code);
     Shape shape;
@@ -270,8 +290,7 @@ std::optional<Shape> ParseDefineShape(BitReader& r, uint16_t code, ParseContext&
     if (r.Failed() || !ReadStyleGroup(r, version, shape, fillBits, lineBits, context))
         return std::nullopt;
     // A shape whose records stop early keeps the complete edges before the break.
-    RecordReader records(r, version, shape, context);
-    if (!records.Read(fillBits, lineBits)) return std::nullopt;
+    if (!ReadShapeRecords(r, version, shape, fillBits, lineBits, context)) return std::nullopt;
     return shape;
 }
 

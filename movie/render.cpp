@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "movie/morph/morph_shape.h"
 #include "movie/render_shape.h"
 #include "movie/render_transform.h"
 
@@ -64,6 +65,7 @@ class FrameRenderer {
     size_t masksInUse_ = 0;
     std::vector<ActiveMask> maskStack_;
     Shape fillsOnly_;    // reused so that a mask's shape is copied without allocating each frame
+    Shape morphed_;      // a tween's shape at the ratio being drawn, reused likewise
     Extent maskExtent_;  // of the mask being drawn
 };
 
@@ -161,7 +163,20 @@ void FrameRenderer::DrawList(const TimelineState& list, const Matrix& toDevice,
 
 void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevice,
                                const ColorTransform& colors, uint8_t* maskOut, int nesting) {
-    if (const auto* shape = std::get_if<Shape>(object.character)) {
+    const Shape* shape = std::get_if<Shape>(object.character);
+    // The dictionary's hold on a shape lets the drawer keep its geometry safely; a tween's shape
+    // at this ratio is made afresh and kept by nobody.
+    const std::shared_ptr<const Character>* owner = nullptr;
+    if (shape) {
+        const auto found = movie_->characters.find(object.characterId);
+        if (found != movie_->characters.end() && found->second.get() == object.character) {
+            owner = &found->second;
+        }
+    } else if (const auto* morph = std::get_if<MorphShape>(object.character)) {
+        MorphAt(*morph, object.ratio, morphed_);
+        shape = &morphed_;
+    }
+    if (shape) {
         if (area_.Empty()) return;
         // A mask is cut by its shape's fills alone: its outlines show nothing through.
         if (maskOut != nullptr && !shape->lines.empty()) shape = &FillsOnly(*shape);
@@ -176,12 +191,7 @@ void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevi
         target.picture = picture_;
         target.maskOut = maskOut;
         if (maskOut != nullptr) target.maskExtent = &maskExtent_;
-        // The dictionary's hold on the character lets the drawer keep its geometry safely.
-        const auto owner = movie_->characters.find(object.characterId);
-        const bool known =
-            owner != movie_->characters.end() && owner->second.get() == object.character;
-        drawer_.Draw(*shape, toDevice, colors, viewScale_, target,
-                     known ? &owner->second : nullptr);
+        drawer_.Draw(*shape, toDevice, colors, viewScale_, target, owner);
     } else if (object.sprite) {
         DrawList(*object.sprite, toDevice, colors, maskOut, nesting + 1);
     }

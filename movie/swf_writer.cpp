@@ -518,19 +518,21 @@ struct EdgeEncoder {
 
 }  // namespace
 
+Rect ShapeBuilder::Bounds() const {
+    if (bounds_) return *bounds_;
+    Rect bounds = PointBounds();
+    uint16_t widest = 0;
+    for (const Group& g : groups_)
+        for (const LineStyle& l : g.lines) widest = std::max(widest, l.width);
+    const int32_t pad = widest / 2;
+    return {bounds.xMin - pad, bounds.xMax + pad, bounds.yMin - pad, bounds.yMax + pad};
+}
+
 std::vector<uint8_t> ShapeBuilder::Encode(uint16_t id, int shapeVersion) const {
     shapeVersion = std::clamp(shapeVersion, 1, 4);
     BitWriter w;
     w.U16(id);
-    Rect bounds = bounds_.value_or(PointBounds());
-    if (!bounds_) {
-        uint16_t widest = 0;
-        for (const Group& g : groups_)
-            for (const LineStyle& l : g.lines) widest = std::max(widest, l.width);
-        int32_t pad = widest / 2;
-        bounds = {bounds.xMin - pad, bounds.xMax + pad, bounds.yMin - pad, bounds.yMax + pad};
-    }
-    w.WriteRect(bounds);
+    w.WriteRect(Bounds());
     if (shapeVersion == 4) {
         w.WriteRect(edgeBounds_.value_or(PointBounds()));
         bool scaling = false, nonScaling = false;
@@ -545,21 +547,23 @@ std::vector<uint8_t> ShapeBuilder::Encode(uint16_t id, int shapeVersion) const {
         w.UB(nonScaling, 1);
         w.UB(scaling, 1);
     }
+    const Group& first = groups_.front();
+    w.Align();
+    WriteCount(w, first.fills.size(), shapeVersion >= 2);
+    for (const FillStyle& f : first.fills) WriteFillStyle(w, f, shapeVersion);
+    WriteCount(w, first.lines.size(), true);
+    for (const LineStyle& l : first.lines) WriteLineStyle(w, l, shapeVersion);
+    const unsigned fillBits = BitWriter::UnsignedBits(first.fills.size());
+    const unsigned lineBits = BitWriter::UnsignedBits(first.lines.size());
+    w.UB(fillBits, 4);
+    w.UB(lineBits, 4);
+    WriteRecords(w, shapeVersion, fillBits, lineBits, RecordStyles::All);
+    return w.Take();
+}
 
-    unsigned fillBits = 0, lineBits = 0;
-    auto writeGroup = [&](const Group& g) {
-        w.Align();
-        WriteCount(w, g.fills.size(), shapeVersion >= 2);
-        for (const FillStyle& f : g.fills) WriteFillStyle(w, f, shapeVersion);
-        WriteCount(w, g.lines.size(), true);
-        for (const LineStyle& l : g.lines) WriteLineStyle(w, l, shapeVersion);
-        fillBits = BitWriter::UnsignedBits(g.fills.size());
-        lineBits = BitWriter::UnsignedBits(g.lines.size());
-        w.UB(fillBits, 4);
-        w.UB(lineBits, 4);
-    };
-    writeGroup(groups_.front());
-
+void ShapeBuilder::WriteRecords(BitWriter& w, int shapeVersion, unsigned fillBits,
+                                unsigned lineBits, RecordStyles styles) const {
+    const bool selections = styles != RecordStyles::None;
     EdgeEncoder edges{w};
     for (const Record& record : records_) {
         if (const auto* s = std::get_if<Straight>(&record)) {
@@ -568,14 +572,17 @@ std::vector<uint8_t> ShapeBuilder::Encode(uint16_t id, int shapeVersion) const {
             edges.Curve(c->cx, c->cy, c->x, c->y);
         } else {
             const auto& change = std::get<StyleChange>(record);
-            bool newStyles = change.newGroup.has_value();
-            if (!newStyles && !change.fill0 && !change.fill1 && !change.line && !change.moveTo)
+            const bool newStyles = styles == RecordStyles::All && change.newGroup.has_value();
+            const bool fill0 = selections && change.fill0.has_value();
+            const bool fill1 = selections && change.fill1.has_value();
+            const bool line = selections && change.line.has_value();
+            if (!newStyles && !fill0 && !fill1 && !line && !change.moveTo)
                 continue;  // an empty change would read as the end of the shape
             w.UB(0, 1);
             w.UB(newStyles, 1);
-            w.UB(change.line.has_value(), 1);
-            w.UB(change.fill1.has_value(), 1);
-            w.UB(change.fill0.has_value(), 1);
+            w.UB(line, 1);
+            w.UB(fill1, 1);
+            w.UB(fill0, 1);
             w.UB(change.moveTo.has_value(), 1);
             if (change.moveTo) {
                 auto [mx, my] = *change.moveTo;
@@ -586,14 +593,130 @@ std::vector<uint8_t> ShapeBuilder::Encode(uint16_t id, int shapeVersion) const {
                 edges.x = mx;
                 edges.y = my;
             }
-            if (change.fill0) w.UB(*change.fill0, fillBits);
-            if (change.fill1) w.UB(*change.fill1, fillBits);
-            if (change.line) w.UB(*change.line, lineBits);
-            if (newStyles) writeGroup(groups_[*change.newGroup]);
+            if (fill0) w.UB(*change.fill0, fillBits);
+            if (fill1) w.UB(*change.fill1, fillBits);
+            if (line) w.UB(*change.line, lineBits);
+            if (newStyles) {
+                const Group& g = groups_[*change.newGroup];
+                w.Align();
+                WriteCount(w, g.fills.size(), shapeVersion >= 2);
+                for (const FillStyle& f : g.fills) WriteFillStyle(w, f, shapeVersion);
+                WriteCount(w, g.lines.size(), true);
+                for (const LineStyle& l : g.lines) WriteLineStyle(w, l, shapeVersion);
+                fillBits = BitWriter::UnsignedBits(g.fills.size());
+                lineBits = BitWriter::UnsignedBits(g.lines.size());
+                w.UB(fillBits, 4);
+                w.UB(lineBits, 4);
+            }
         }
     }
     w.UB(0, 6);  // end of shape
-    return w.Take();
+}
+
+namespace {
+
+void WriteMorphFill(BitWriter& w, const FillStyle& start, const FillStyle& end) {
+    w.U8(FillTypeCode(start.kind));
+    switch (start.kind) {
+        case FillKind::Solid:
+            w.WriteRgba(start.color);
+            w.WriteRgba(end.color);
+            break;
+        case FillKind::LinearGradient:
+        case FillKind::RadialGradient:
+        case FillKind::FocalRadialGradient: {
+            w.WriteMatrix(start.matrix);
+            w.WriteMatrix(end.matrix);
+            const size_t count = std::min<size_t>(
+                {start.gradient.stops.size(), end.gradient.stops.size(), 15});
+            w.UB(static_cast<uint32_t>(start.gradient.spread), 2);
+            w.UB(static_cast<uint32_t>(start.gradient.interpolation), 2);
+            w.UB(static_cast<uint32_t>(count), 4);
+            for (size_t i = 0; i < count; ++i) {
+                w.U8(start.gradient.stops[i].ratio);
+                w.WriteRgba(start.gradient.stops[i].color);
+                w.U8(end.gradient.stops[i].ratio);
+                w.WriteRgba(end.gradient.stops[i].color);
+            }
+            if (start.kind == FillKind::FocalRadialGradient) {
+                w.Fixed8(start.gradient.focalPoint);
+                w.Fixed8(end.gradient.focalPoint);
+            }
+            break;
+        }
+        default:
+            w.U16(start.bitmapId);
+            w.WriteMatrix(start.matrix);
+            w.WriteMatrix(end.matrix);
+            break;
+    }
+}
+
+void WriteMorphLine(BitWriter& w, const LineStyle& start, const LineStyle& end, bool version2) {
+    w.U16(start.width);
+    w.U16(end.width);
+    if (version2) {
+        w.UB(static_cast<uint32_t>(start.startCap), 2);
+        w.UB(static_cast<uint32_t>(start.join), 2);
+        w.UB(start.fill && end.fill ? 1 : 0, 1);
+        w.UB(start.noHScale, 1);
+        w.UB(start.noVScale, 1);
+        w.UB(start.pixelHinting, 1);
+        w.UB(0, 5);
+        w.UB(start.noClose, 1);
+        w.UB(static_cast<uint32_t>(start.endCap), 2);
+        if (start.join == JoinStyle::Miter) w.Fixed8(start.miterLimit);
+        if (start.fill && end.fill) {
+            WriteMorphFill(w, *start.fill, *end.fill);
+            return;
+        }
+    }
+    w.WriteRgba(start.color);
+    w.WriteRgba(end.color);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ShapeBuilder::EncodeMorph(uint16_t id, const ShapeBuilder& end,
+                                               bool version2) const {
+    BitWriter head;
+    head.U16(id);
+    head.WriteRect(Bounds());
+    head.WriteRect(end.Bounds());
+    if (version2) {
+        head.WriteRect(edgeBounds_.value_or(PointBounds()));
+        head.WriteRect(end.edgeBounds_.value_or(end.PointBounds()));
+        head.U8(0);
+    }
+
+    const Group& from = groups_.front();
+    const Group& to = end.groups_.front();
+    BitWriter styles;
+    const size_t fills = std::min(from.fills.size(), to.fills.size());
+    WriteCount(styles, fills, true);
+    for (size_t i = 0; i < fills; ++i) WriteMorphFill(styles, from.fills[i], to.fills[i]);
+    const size_t lines = std::min(from.lines.size(), to.lines.size());
+    WriteCount(styles, lines, true);
+    for (size_t i = 0; i < lines; ++i) WriteMorphLine(styles, from.lines[i], to.lines[i], version2);
+    const unsigned fillBits = BitWriter::UnsignedBits(fills);
+    const unsigned lineBits = BitWriter::UnsignedBits(lines);
+    styles.UB(fillBits, 4);
+    styles.UB(lineBits, 4);
+    WriteRecords(styles, 3, fillBits, lineBits, RecordStyles::Selections);
+    const std::vector<uint8_t> startPart = styles.Take();
+
+    BitWriter endEdges;
+    endEdges.UB(0, 4);
+    endEdges.UB(0, 4);
+    end.WriteRecords(endEdges, 3, 0, 0, RecordStyles::None);
+
+    std::vector<uint8_t> body = head.Take();
+    const auto offset = static_cast<uint32_t>(startPart.size());
+    for (int shift = 0; shift < 32; shift += 8) body.push_back(static_cast<uint8_t>(offset >> shift));
+    body.insert(body.end(), startPart.begin(), startPart.end());
+    const std::vector<uint8_t> endPart = endEdges.Take();
+    body.insert(body.end(), endPart.begin(), endPart.end());
+    return body;
 }
 
 // ---- SwfWriter ----
@@ -632,6 +755,12 @@ SwfWriter& SwfWriter::FrameLabel(const std::string& name, bool namedAnchor) {
     w.String(name);
     if (namedAnchor) w.U8(1);
     return Tag(tag::kFrameLabel, w.Take());
+}
+
+SwfWriter& SwfWriter::DefineMorphShape(uint16_t id, const ShapeBuilder& start,
+                                       const ShapeBuilder& end, bool version2) {
+    return Tag(version2 ? tag::kDefineMorphShape2 : tag::kDefineMorphShape,
+               start.EncodeMorph(id, end, version2), true);
 }
 
 SwfWriter& SwfWriter::DefineShape(uint16_t id, const ShapeBuilder& shape, int shapeVersion) {

@@ -93,6 +93,10 @@ class ShapeBuilder {
 
     // The DefineShape body (without tag header) for shape version 1..4.
     std::vector<uint8_t> Encode(uint16_t id, int shapeVersion) const;
+    // The DefineMorphShape body (DefineMorphShape2 when `version2`) of a tween from this shape to
+    // `end`: the first style group of each gives the start and end styles, pair by pair, and the
+    // edges of each the start and end edges, in order (only moves count in `end`'s records).
+    std::vector<uint8_t> EncodeMorph(uint16_t id, const ShapeBuilder& end, bool version2) const;
 
   private:
     struct Group {
@@ -112,6 +116,12 @@ class ShapeBuilder {
     };
     using Record = std::variant<StyleChange, Straight, Curve>;
 
+    Rect Bounds() const;
+    // Which style changes the records carry: all, the choice of styles but no new styles (the
+    // start of a morph shape), or none, only moves (its end).
+    enum class RecordStyles { All, Selections, None };
+    void WriteRecords(BitWriter& w, int shapeVersion, unsigned fillBits, unsigned lineBits,
+                      RecordStyles styles) const;
     StyleChange& PendingChange();
     void Extend(int32_t x, int32_t y);
     Rect PointBounds() const;
@@ -143,6 +153,8 @@ inline constexpr uint16_t kFrameLabel = 43;
 inline constexpr uint16_t kFileAttributes = 69;
 inline constexpr uint16_t kPlaceObject3 = 70;
 inline constexpr uint16_t kDefineShape4 = 83;
+inline constexpr uint16_t kDefineMorphShape = 46;
+inline constexpr uint16_t kDefineMorphShape2 = 84;
 }  // namespace tag
 
 struct SwfHeader {
@@ -163,6 +175,8 @@ class SwfWriter {
     SwfWriter& End();
     SwfWriter& FrameLabel(const std::string& name, bool namedAnchor = false);
     SwfWriter& DefineShape(uint16_t id, const ShapeBuilder& shape, int shapeVersion = 3);
+    SwfWriter& DefineMorphShape(uint16_t id, const ShapeBuilder& start, const ShapeBuilder& end,
+                                bool version2 = false);
     SwfWriter& PlaceObject1(uint16_t characterId, uint16_t depth, const Matrix& matrix = {},
                             const std::optional<ColorTransform>& cx = std::nullopt);
     // PlaceObject2 writes the fields of `place` that PlaceObject2 has; PlaceObject3 all of them.
