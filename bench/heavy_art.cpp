@@ -33,8 +33,8 @@ std::vector<Vertex> Corners(const HeavyArtSize& size, std::mt19937& random) {
             const bool inside = r > 0 && r < size.rows && c > 0 && c < size.columns;
             const double x = (c + (inside ? shake(random) : 0)) * cellWidth;
             const double y = (r + (inside ? shake(random) : 0)) * cellHeight;
-            corners.push_back({static_cast<int32_t>(std::lround(x)),
-                               static_cast<int32_t>(std::lround(y))});
+            corners.push_back(
+                {static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
         }
     }
     return corners;
@@ -50,8 +50,8 @@ movie::FillStyle CellFill(const HeavyArtSize& size, int row, int column, std::mt
     if (kind >= 2) return movie::SolidFill(color);
     const double cellWidth = static_cast<double>(kStageWidth) / size.columns;
     const double scale = 2 * cellWidth / 32768;
-    const Matrix square{scale, 0, 0, scale, (column + 0.5) * cellWidth,
-                        (row + 0.5) * kStageHeight / size.rows};
+    const Matrix square{
+        scale, 0, 0, scale, (column + 0.5) * cellWidth, (row + 0.5) * kStageHeight / size.rows};
     const Rgba other{color.b, color.r, color.g, 255};
     return movie::GradientFill(kind == 0 ? FillKind::LinearGradient : FillKind::RadialGradient,
                                square, {{0, color}, {255, other}});
@@ -116,12 +116,17 @@ std::vector<uint8_t> HeavyArtMovie(const HeavyArtSize& size) {
     for (int f = 0; f < size.frames; ++f) {
         const double t = static_cast<double>(f) / size.frames;
         const double scale = 1.05 + 0.35 * t;
-        const double towardsX = kStageWidth * (0.5 + 0.1 * t), towardsY = kStageHeight * (0.5 - 0.05 * t);
+        const double towardsX = kStageWidth * (0.5 + 0.1 * t),
+                     towardsY = kStageHeight * (0.5 - 0.05 * t);
         movie::PlaceObject place;
         place.depth = kDepth;
         place.move = f > 0;
         if (f == 0) place.characterId = kShapeId;
-        place.matrix = Matrix{scale, 0, 0, scale, kStageWidth / 2.0 - towardsX * scale,
+        place.matrix = Matrix{scale,
+                              0,
+                              0,
+                              scale,
+                              kStageWidth / 2.0 - towardsX * scale,
                               kStageHeight / 2.0 - towardsY * scale};
         tags.PlaceObject2(place);
         tags.ShowFrame();

@@ -208,18 +208,28 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
     if (!BuildRamp(style.gradient, transform, paint.ramp, paint.jumps)) return false;
     paint.spread = style.gradient.spread;
     paint.antiAliased = antiAliased;
+    PlacePaint(style, toDevice, paint);
+    return true;
+}
+
+bool IsGradient(FillKind kind) {
+    return kind == FillKind::LinearGradient || kind == FillKind::RadialGradient ||
+           kind == FillKind::FocalRadialGradient;
+}
+
+void PlacePaint(const FillStyle& style, const Matrix& toDevice, Paint& paint) {
     Matrix inverse;
     if (!Invert(Multiply(toDevice, style.matrix), inverse)) {
         // The gradient square is squashed flat: every pixel lies past its far end.
         paint.kind = Paint::Kind::Solid;
         paint.color = paint.ramp[255];
-        return true;
+        return;
     }
     // The gradient square spans -16384..16384 twips on both axes.
     if (style.kind == FillKind::LinearGradient) {
         paint.kind = Paint::Kind::LinearGradient;
         paint.mapping = {inverse.a / 32768, inverse.c / 32768, inverse.tx / 32768 + 0.5, 0, 0, 0};
-        return true;
+        return;
     }
     paint.mapping = {inverse.a / 16384, inverse.c / 16384, inverse.tx / 16384,
                      inverse.b / 16384, inverse.d / 16384, inverse.ty / 16384};
@@ -229,7 +239,6 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
         const double f = style.gradient.focalPoint;
         paint.focal = std::isfinite(f) ? std::clamp(f, -kFocalLimit, kFocalLimit) : 0;
     }
-    return true;
 }
 
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,

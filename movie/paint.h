@@ -41,6 +41,10 @@ struct Paint {
 // style paints nothing (bitmaps, for now, and gradients without stops).
 bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& transform,
                Paint& paint, bool antiAliased = false);
+// Places a gradient `paint` that MakePaint made for `style` under another matrix: its ramp
+// stays, so a gradient that only moves is not built again.
+void PlacePaint(const FillStyle& style, const Matrix& toDevice, Paint& paint);
+bool IsGradient(FillKind kind);
 void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);
 
 // Premultiplied R, G, B and A of one pixel summed over the regions that share it, in four

@@ -11,29 +11,6 @@ namespace movie {
 
 namespace {
 
-// Counting sort of edge indexes by a style index 1..styles; index 0 and out-of-range indexes
-// (a hostile file's) land nowhere.
-template <class StylesOf>
-void Bucket(const std::vector<Edge>& edges, size_t styles, StylesOf stylesOf,
-            std::vector<uint32_t>& start, std::vector<uint32_t>& members) {
-    start.assign(styles + 2, 0);
-    for (const Edge& e : edges) {
-        stylesOf(e, [&](uint32_t s) {
-            if (s >= 1 && s <= styles) ++start[s + 1];
-        });
-    }
-    for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
-    members.resize(start.back());
-    for (uint32_t i = 0; i < edges.size(); ++i) {
-        stylesOf(edges[i], [&](uint32_t s) {
-            if (s >= 1 && s <= styles) members[start[s]++] = i;
-        });
-    }
-    // The second pass moved each start to the next one's; shift back.
-    for (size_t s = start.size() - 1; s > 0; --s) start[s] = start[s - 1];
-    start[0] = 0;
-}
-
 bool SameColors(const ColorTransform& a, const ColorTransform& b) {
     return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
 }
@@ -61,7 +38,7 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     // never copied.
     capture_ = kept && kept->sightings >= kSightingsBeforeKeeping && !kept->tooBig ? kept : nullptr;
     if (kept && kept->sightings < kSightingsBeforeKeeping) ++kept->sightings;
-    BucketEdges(shape);
+    Prepared& prepared = Prepare(shape, toDevice, colors, target.maskOut != nullptr, owner);
     styleOf_.assign(shape.fills.size() + 1, Rasterizer::kNoStyle);
     uint32_t fillsDone = 0, linesDone = 0;
     const uint32_t fillCount = static_cast<uint32_t>(shape.fills.size());
@@ -69,9 +46,11 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     for (const StyleGroup& group : shape.groups) {
         const uint32_t fillEnd = std::min(group.fillEnd, fillCount);
         const uint32_t lineEnd = std::min(group.lineEnd, lineCount);
-        if (fillEnd > fillsDone) DrawFills(shape, fillsDone, fillEnd, toDevice, colors, target);
+        if (fillEnd > fillsDone) {
+            DrawFills(shape, fillsDone, fillEnd, toDevice, colors, target, prepared);
+        }
         for (uint32_t l = linesDone + 1; l <= lineEnd; ++l) {
-            DrawLine(shape, l, toDevice, colors, viewScale, target);
+            DrawLine(shape, prepared.geometry, l, toDevice, colors, viewScale, target);
         }
         fillsDone = std::max(fillsDone, fillEnd);
         linesDone = std::max(linesDone, lineEnd);
@@ -97,11 +76,76 @@ bool ShapeDrawer::SetPaint(uint32_t style, Make make) {
     Paint& paint = gradients_[gradientsUsed_];
     if (!make(paint)) return false;
     if (paint.kind == Paint::Kind::Solid) {
-        stylePaints_[style] = {paint.color, kSolid};
+        stylePaints_[style] = {paint.color, nullptr};
     } else {
-        stylePaints_[style] = {{}, gradientsUsed_++};
+        stylePaints_[style] = {{}, &paint};
+        ++gradientsUsed_;
     }
     return true;
+}
+
+bool ShapeDrawer::SetPreparedPaint(uint32_t style, const Shape& shape, uint32_t fill,
+                                   const Matrix& toDevice, const ColorTransform& colors,
+                                   const DrawTarget& target, Prepared& prepared) {
+    if (stylePaints_.size() <= style) stylePaints_.resize(style + 1);
+    const FillStyle& fillStyle = shape.fills[fill - 1];
+    uint32_t& slot = prepared.slotOf[fill];
+    if (slot == kNoSlot) {
+        slot = static_cast<uint32_t>(prepared.paints.size());
+        prepared.paintsAny.push_back(MakePaint(fillStyle, toDevice, colors,
+                                               prepared.paints.emplace_back(), target.antiAliased));
+    } else if (prepared.paintsAny[slot]) {
+        PlacePaint(fillStyle, toDevice, prepared.paints[slot]);
+        prepared.paints[slot].antiAliased = target.antiAliased;
+    }
+    if (!prepared.paintsAny[slot]) return false;
+    const Paint& paint = prepared.paints[slot];
+    if (paint.kind == Paint::Kind::Solid) {
+        stylePaints_[style] = {paint.color, nullptr};
+    } else {
+        stylePaints_[style] = {{}, &paint};
+    }
+    return true;
+}
+
+ShapeDrawer::Prepared& ShapeDrawer::Prepare(const Shape& shape, const Matrix& toDevice,
+                                            const ColorTransform& colors, bool masking,
+                                            const std::shared_ptr<const Character>* owner) {
+    const double scale = LargestScale(toDevice);
+    // A mask's shape may be a copy without its strokes, which is not what its owner holds.
+    const bool keep = owner && *owner && std::get_if<Shape>(owner->get()) == &shape;
+    Prepared* prepared = &scratch_;
+    bool fresh = true;
+    if (keep) {
+        const auto found = prepared_.find(owner->get());
+        if (found != prepared_.end() && !found->second.owner.expired()) {
+            prepared = &found->second;
+            fresh = false;
+        } else if (preparedBytes_ < kMaxPreparedBytes) {
+            prepared = &prepared_[owner->get()];
+            *prepared = Prepared{};
+            prepared->owner = *owner;
+        }
+    }
+    if (fresh) prepared->geometry.Group(shape);
+    // Gradient ramps follow the colour transform; a mask's coverage needs none of them.
+    if (fresh || (!masking && !SameColors(prepared->paintedWith, colors))) {
+        prepared->slotOf.assign(shape.fills.size() + 1, kNoSlot);
+        prepared->paints.clear();
+        prepared->paintsAny.clear();
+        prepared->paintedWith = colors;
+    }
+    prepared->used = true;
+    ShapeGeometry& geometry = prepared->geometry;
+    const size_t before = prepared == &scratch_ ? 0 : prepared->Bytes();
+    if (fresh || !geometry.Flat() || scale > geometry.FlatFor() ||
+        scale * kCoarsestFlattening < geometry.FlatFor()) {
+        const bool zoomingIn = !fresh && geometry.Flat() && scale > geometry.FlatFor();
+        geometry.Flatten(shape, zoomingIn ? scale * kFlattenHeadroom : scale, kTolerance);
+    }
+    if (prepared != &scratch_)
+        preparedBytes_ += prepared->Bytes() - std::min(before, prepared->Bytes());
+    return *prepared;
 }
 
 ShapeDrawer::KeptSweep* ShapeDrawer::StartKeeping(uint32_t line) {
@@ -112,6 +156,14 @@ ShapeDrawer::KeptSweep* ShapeDrawer::StartKeeping(uint32_t line) {
 }
 
 void ShapeDrawer::EndFrame() {
+    preparedBytes_ = 0;
+    std::erase_if(prepared_, [](const auto& entry) {
+        return !entry.second.used || entry.second.owner.expired();
+    });
+    for (auto& [character, prepared] : prepared_) {
+        prepared.used = false;
+        preparedBytes_ += prepared.Bytes();
+    }
     keptBytes_ = 0;
     for (auto it = kept_.begin(); it != kept_.end();) {
         std::vector<KeptShape>& places = it->second;
@@ -250,35 +302,27 @@ bool ShapeDrawer::OffTarget(const Shape& shape, const Matrix& toDevice,
            minY > target.height + margin;
 }
 
-void ShapeDrawer::BucketEdges(const Shape& shape) {
-    Bucket(
-        shape.edges, shape.fills.size(),
-        [](const Edge& e, auto take) {
-            take(e.fill0);
-            if (e.fill1 != e.fill0) take(e.fill1);
-        },
-        fillStart_, fillEdges_);
-    Bucket(
-        shape.edges, shape.lines.size(), [](const Edge& e, auto take) { take(e.line); }, lineStart_,
-        lineEdges_);
-}
-
 void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
                             const Matrix& toDevice, const ColorTransform& colors,
-                            const DrawTarget& target) {
+                            const DrawTarget& target, Prepared& prepared) {
     constexpr uint32_t none = Rasterizer::kNoStyle;
     gradientsUsed_ = 0;
     raster_.Reset(target.width, target.height, target.antiAliased);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     uint32_t styles = 0;
     styleFills_.clear();
+    const ShapeGeometry& geometry = prepared.geometry;
+    // A mask's fills all paint its coverage alike, so their gradients are not wanted there.
+    const bool prepareGradients = target.maskOut == nullptr;
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
-        if (fillStart_[fill] == fillStart_[fill + 1]) continue;
+        if (geometry.fillStart[fill] == geometry.fillStart[fill + 1]) continue;
         const FillStyle& style = shape.fills[fill - 1];
-        if (!SetPaint(styles,
-                      [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); })) {
-            continue;
-        }
+        const bool painted =
+            prepareGradients && IsGradient(style.kind)
+                ? SetPreparedPaint(styles, shape, fill, toDevice, colors, target, prepared)
+                : SetPaint(styles,
+                           [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); });
+        if (!painted) continue;
         styleFills_.push_back(fill);
         styleOf_[fill] = styles++;
     }
@@ -288,8 +332,9 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
         const uint32_t style = styleOf_[fill];
         if (style == none) continue;
-        for (uint32_t k = fillStart_[fill]; k < fillStart_[fill + 1]; ++k) {
-            const Edge& e = shape.edges[fillEdges_[k]];
+        for (uint32_t k = geometry.fillStart[fill]; k < geometry.fillStart[fill + 1]; ++k) {
+            const uint32_t edge = geometry.fillEdges[k];
+            const Edge& e = shape.edges[edge];
             if (e.fill0 == e.fill1) continue;  // the same fill on both sides bounds nothing
             // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's
             // fill0 edges run the opposite way round to its fill1 edges. An edge between two
@@ -299,6 +344,10 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
             const uint32_t forward = e.fill1 == fill ? style : other;
             const uint32_t backward = e.fill1 == fill ? other : style;
             const Point from = Apply(toDevice, e.x0, e.y0);
+            if (geometry.Flat()) {
+                AddFlattened(from, geometry.PointsOf(edge), toDevice, forward, backward, target);
+                continue;
+            }
             const Point to = Apply(toDevice, e.x1, e.y1);
             if (e.curved) {
                 AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
@@ -341,10 +390,38 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
     }
 }
 
-void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDevice,
-                           const ColorTransform& colors, double viewScale,
+void ShapeDrawer::AddFlattened(Point from, std::span<const Point> points, const Matrix& toDevice,
+                               uint32_t style, uint32_t otherStyle, const DrawTarget& target) {
+    points_.clear();
+    points_.push_back(from);
+    double minX = from.x, maxX = from.x, minY = from.y, maxY = from.y;
+    for (const Point& p : points) {
+        const Point q = Apply(toDevice, p.x, p.y);
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+        points_.push_back(q);
+    }
+    // Wholly beside the target, an edge crosses each row as often as its chord does.
+    if (points_.size() > 2 &&
+        (maxY <= 0 || minY >= target.height || maxX <= 0 || minX >= target.width)) {
+        points_[1] = points_.back();
+        points_.resize(2);
+    }
+    for (size_t i = 1; i < points_.size(); ++i) {
+        if (style != Rasterizer::kNoStyle) {
+            raster_.AddSharedLine(points_[i - 1], points_[i], style, otherStyle);
+        } else {
+            raster_.AddLine(points_[i], points_[i - 1], otherStyle);
+        }
+    }
+}
+
+void ShapeDrawer::DrawLine(const Shape& shape, const ShapeGeometry& geometry, uint32_t line,
+                           const Matrix& toDevice, const ColorTransform& colors, double viewScale,
                            const DrawTarget& target) {
-    if (lineStart_[line] == lineStart_[line + 1]) return;
+    if (geometry.lineStart[line] == geometry.lineStart[line + 1]) return;
     const LineStyle& style = shape.lines[line - 1];
     gradientsUsed_ = 0;
     if (!SetPaint(0, [&](Paint& p) { return LinePaint(style, toDevice, colors, target, p); })) {
@@ -354,10 +431,8 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     // space would: thinner across a squashed direction. Told not to scale in a direction, or
     // ending thinner than a pixel somewhere, it is drawn round in device pixels instead, at
     // least a pixel wide; the stage's own scaling always applies.
-    const double e = toDevice.a * toDevice.a + toDevice.b * toDevice.b + toDevice.c * toDevice.c +
-                     toDevice.d * toDevice.d;
     const double det = std::fabs(toDevice.a * toDevice.d - toDevice.b * toDevice.c);
-    const double largest = std::sqrt((e + std::sqrt(std::max(0.0, e * e - 4 * det * det))) / 2);
+    const double largest = LargestScale(toDevice);
     if (!std::isfinite(largest) || !(largest > 0)) return;
     const double smallest = det / largest;
     const double scaleX = std::hypot(toDevice.a, toDevice.b);
@@ -385,8 +460,8 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     points_.clear();
     int32_t endX = 0, endY = 0;
-    for (uint32_t k = lineStart_[line]; k < lineStart_[line + 1]; ++k) {
-        const Edge& e = shape.edges[lineEdges_[k]];
+    for (uint32_t k = geometry.lineStart[line]; k < geometry.lineStart[line + 1]; ++k) {
+        const Edge& e = shape.edges[geometry.lineEdges[k]];
         if (!points_.empty() && (e.x0 != endX || e.y0 != endY)) {
             StrokeCollected(style, width, tolerance, inShapeSpace ? &toDevice : nullptr);
             points_.clear();
@@ -451,7 +526,7 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
             out.clip = clip;
         }
         const StylePaint& paint = stylePaints_[style];
-        if (paint.gradient == kSolid) {
+        if (!paint.gradient) {
             AddSolidSpan(paint.color, length, whole ? nullptr : coverage, out);
         } else if (shadesFrom_) {
             AddShadedSpan(shadesFrom_ + shadesAt_, length, whole ? nullptr : coverage, out);
@@ -459,10 +534,10 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
         } else if (shadesInto_) {
             const size_t at = shadesInto_->size();
             shadesInto_->resize(at + static_cast<size_t>(length));
-            ShadeSpan(gradients_[paint.gradient], x, y, length, shadesInto_->data() + at);
+            ShadeSpan(*paint.gradient, x, y, length, shadesInto_->data() + at);
             AddShadedSpan(shadesInto_->data() + at, length, whole ? nullptr : coverage, out);
         } else {
-            AddSpan(gradients_[paint.gradient], x, y, length, whole ? nullptr : coverage, out);
+            AddSpan(*paint.gradient, x, y, length, whole ? nullptr : coverage, out);
         }
         if (!whole) parts_.push_back({x, x + length});
     };

@@ -106,7 +106,8 @@ ShapeBuilder Overlaps(bool nonZero) {
     s.NonZeroWinding(nonZero);
     const uint32_t red = s.AddFill(SolidFill({230, 30, 30, 255}));
     const uint32_t glass = s.AddFill(SolidFill({20, 60, 240, 120}));
-    const uint32_t gradient = s.AddFill(Radial(900, 1500, 900, {255, 255, 0, 255}, {0, 90, 0, 255}));
+    const uint32_t gradient =
+        s.AddFill(Radial(900, 1500, 900, {255, 255, 0, 255}, {0, 90, 0, 255}));
     s.Fill1(red);
     Blob(s, 700, 700, 520, 7);
     s.Fill1(glass);
