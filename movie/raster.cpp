@@ -74,6 +74,11 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     maxY_ = std::max(maxY_, y1);
 }
 
+void Rasterizer::AddSharedPath(const Point* points, size_t count, uint32_t style,
+                               uint32_t otherStyle) {
+    for (size_t i = 1; i < count; ++i) AddSharedLine(points[i - 1], points[i], style, otherStyle);
+}
+
 void Rasterizer::AddPolygon(const Polyline& points, uint32_t style) {
     if (points.size() < 2) return;
     for (size_t i = 1; i < points.size(); ++i) AddLine(points[i - 1], points[i], style);
@@ -97,6 +102,9 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
         lastRun_.resize(styles, -1);
     }
     SortByFirstSampleLine();
+    const double perPixel = antiAliased_ ? 4 : 1;
+    runLeft_ = clipX0_ * perPixel;
+    runRight_ = clipX1_ * perPixel;
     crossings_.clear();
     rowStyles_.clear();
     nextSegment_ = 0;
@@ -117,9 +125,11 @@ void Rasterizer::SortByFirstSampleLine() {
                   [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
         return;
     }
-    const auto sampleY = [&](int index) {
-        return SampleY(firstRow + index / perRow, index % perRow);
-    };
+    // SampleY(firstRow + index / perRow, index % perRow), to the last bit: every term is a
+    // small multiple of a power of two.
+    const double firstY = firstRow + (antiAliased_ ? 0.125 : 0.5);
+    const double step = 1.0 / perRow;
+    const auto sampleY = [&](int index) { return firstY + index * step; };
     lineOf_.resize(segments_.size());
     lineStart_.assign(static_cast<size_t>(lines) + 2, 0);
     for (size_t i = 0; i < segments_.size(); ++i) {
@@ -204,6 +214,29 @@ void Rasterizer::WalkCrossings(FillRule rule) {
 }
 
 template <FillRule rule>
+inline bool Rasterizer::Wind(uint32_t style, int dir) {
+    const int before = winding_[style];
+    const int after = before + dir;
+    winding_[style] = after;
+    const bool wasIn = rule == FillRule::NonZero ? before != 0 : (before & 1) != 0;
+    const bool isIn = rule == FillRule::NonZero ? after != 0 : (after & 1) != 0;
+    if (wasIn == isIn) return false;
+    // Mostly a region is entered as the only one or left as the topmost: the ends of the list.
+    if (isIn) {
+        if (inside_.empty() || inside_.back() < style) {
+            inside_.push_back(style);
+        } else {
+            inside_.insert(std::lower_bound(inside_.begin(), inside_.end(), style), style);
+        }
+    } else if (inside_.back() == style) {
+        inside_.pop_back();
+    } else {
+        inside_.erase(std::lower_bound(inside_.begin(), inside_.end(), style));
+    }
+    return true;
+}
+
+template <FillRule rule>
 void Rasterizer::WalkCrossingsUnder() {
     inside_.clear();
     double from = 0;
@@ -226,33 +259,16 @@ void Rasterizer::WalkCrossingsUnder() {
     }
 }
 
-template <FillRule rule>
-bool Rasterizer::Wind(uint32_t style, int dir) {
-    const int before = winding_[style];
-    const int after = before + dir;
-    winding_[style] = after;
-    const bool wasIn = rule == FillRule::NonZero ? before != 0 : (before & 1) != 0;
-    const bool isIn = rule == FillRule::NonZero ? after != 0 : (after & 1) != 0;
-    if (wasIn == isIn) return false;
-    if (isIn) {
-        inside_.insert(std::lower_bound(inside_.begin(), inside_.end(), style), style);
-    } else {
-        inside_.erase(std::lower_bound(inside_.begin(), inside_.end(), style));
-    }
-    return true;
-}
-
 void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
     // Anti-aliased: four sample positions a pixel, at the centres of its quarters, counted in
     // sixteenths so that a sample stands for four of them.
     // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
     const int step = antiAliased_ ? 4 : 1;
-    const double perPixel = antiAliased_ ? 16.0 / step : 1;
-    const double left = clipX0_ * perPixel, right = clipX1_ * perPixel;
+    const double perPixel = antiAliased_ ? 4 : 1;
     // Clamped to the target first, the position is small and not negative, so truncation
     // finds its ceiling without a library call.
     const auto sample = [&](double x) {
-        const double v = std::clamp(x * perPixel - 0.5, left, right);
+        const double v = std::clamp(x * perPixel - 0.5, runLeft_, runRight_);
         const int whole = static_cast<int>(v);
         return step * (whole + (whole < v ? 1 : 0));
     };

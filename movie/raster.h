@@ -34,6 +34,9 @@ class Rasterizer {
     // work of two.
     void AddSharedLine(Point from, Point to, uint32_t style, uint32_t otherStyle);
 
+    // The lines joining `points` one after another, each as AddSharedLine adds it.
+    void AddSharedPath(const Point* points, size_t count, uint32_t style, uint32_t otherStyle);
+
     static constexpr uint32_t kNoStyle = UINT32_MAX;
     // A closed polygon: the last point joins the first.
     void AddPolygon(const Polyline& points, uint32_t style = 0);
@@ -113,6 +116,7 @@ class Rasterizer {
     std::vector<uint8_t> coverage_;            // one row of finished coverage
     std::vector<uint8_t> whole_;               // a row of full coverage
     int rowFirst_ = 0, rowEnd_ = 0;
+    double runLeft_ = 0, runRight_ = 0;  // where runs are cut, in sample positions
     size_t nextSegment_ = 0;
 };
 

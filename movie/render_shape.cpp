@@ -43,11 +43,12 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     uint32_t fillsDone = 0, linesDone = 0;
     const uint32_t fillCount = static_cast<uint32_t>(shape.fills.size());
     const uint32_t lineCount = static_cast<uint32_t>(shape.lines.size());
-    for (const StyleGroup& group : shape.groups) {
+    for (uint32_t g = 0; g < shape.groups.size(); ++g) {
+        const StyleGroup& group = shape.groups[g];
         const uint32_t fillEnd = std::min(group.fillEnd, fillCount);
         const uint32_t lineEnd = std::min(group.lineEnd, lineCount);
         if (fillEnd > fillsDone) {
-            DrawFills(shape, fillsDone, fillEnd, toDevice, colors, target, prepared);
+            DrawFills(shape, g + 1, fillsDone, fillEnd, toDevice, colors, target, prepared);
         }
         for (uint32_t l = linesDone + 1; l <= lineEnd; ++l) {
             DrawLine(shape, prepared.geometry, l, toDevice, colors, viewScale, target);
@@ -302,7 +303,7 @@ bool ShapeDrawer::OffTarget(const Shape& shape, const Matrix& toDevice,
            minY > target.height + margin;
 }
 
-void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
+void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, uint32_t last,
                             const Matrix& toDevice, const ColorTransform& colors,
                             const DrawTarget& target, Prepared& prepared) {
     constexpr uint32_t none = Rasterizer::kNoStyle;
@@ -315,7 +316,7 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
     // A mask's fills all paint its coverage alike, so their gradients are not wanted there.
     const bool prepareGradients = target.maskOut == nullptr;
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
-        if (geometry.fillStart[fill] == geometry.fillStart[fill + 1]) continue;
+        if (!geometry.fillUsed[fill]) continue;
         const FillStyle& style = shape.fills[fill - 1];
         const bool painted =
             prepareGradients && IsGradient(style.kind)
@@ -329,33 +330,26 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
     const auto styleOf = [&](uint32_t fill) {
         return fill < styleOf_.size() ? styleOf_[fill] : none;
     };
-    for (uint32_t fill = first + 1; fill <= last; ++fill) {
-        const uint32_t style = styleOf_[fill];
-        if (style == none) continue;
-        for (uint32_t k = geometry.fillStart[fill]; k < geometry.fillStart[fill + 1]; ++k) {
-            const uint32_t edge = geometry.fillEdges[k];
-            const Edge& e = shape.edges[edge];
-            if (e.fill0 == e.fill1) continue;  // the same fill on both sides bounds nothing
-            // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's
-            // fill0 edges run the opposite way round to its fill1 edges. An edge between two
-            // fills of this sweep goes in once, from the bucket of the lower of them.
-            const uint32_t other = styleOf(e.fill1 == fill ? e.fill0 : e.fill1);
-            if (other != none && other < style) continue;
-            const uint32_t forward = e.fill1 == fill ? style : other;
-            const uint32_t backward = e.fill1 == fill ? other : style;
-            const Point from = Apply(toDevice, e.x0, e.y0);
-            if (geometry.Flat()) {
-                AddFlattened(from, geometry.PointsOf(edge), toDevice, forward, backward, target);
-                continue;
-            }
-            const Point to = Apply(toDevice, e.x1, e.y1);
-            if (e.curved) {
-                AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
-            } else if (forward != none) {
-                raster_.AddSharedLine(from, to, forward, backward);
-            } else {
-                raster_.AddLine(to, from, backward);
-            }
+    for (uint32_t k = geometry.groupStart[group]; k < geometry.groupStart[group + 1]; ++k) {
+        const uint32_t edge = geometry.groupEdges[k];
+        const Edge& e = shape.edges[edge];
+        // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's fill0
+        // edges run the opposite way round to its fill1 edges: one entry does for both.
+        const uint32_t forward = styleOf(e.fill1);
+        const uint32_t backward = styleOf(e.fill0);
+        if (forward == none && backward == none) continue;
+        const Point from = Apply(toDevice, e.x0, e.y0);
+        if (geometry.Flat()) {
+            AddFlattened(from, geometry.PointsOf(edge), toDevice, forward, backward, target);
+            continue;
+        }
+        const Point to = Apply(toDevice, e.x1, e.y1);
+        if (e.curved) {
+            AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
+        } else if (forward != none) {
+            raster_.AddSharedLine(from, to, forward, backward);
+        } else {
+            raster_.AddLine(to, from, backward);
         }
     }
     recording_ = StartKeeping(0);
@@ -392,16 +386,16 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
 
 void ShapeDrawer::AddFlattened(Point from, std::span<const Point> points, const Matrix& toDevice,
                                uint32_t style, uint32_t otherStyle, const DrawTarget& target) {
-    points_.clear();
-    points_.push_back(from);
+    points_.resize(points.size() + 1);
+    points_[0] = from;
     double minX = from.x, maxX = from.x, minY = from.y, maxY = from.y;
-    for (const Point& p : points) {
-        const Point q = Apply(toDevice, p.x, p.y);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Point q = Apply(toDevice, points[i].x, points[i].y);
         minX = std::min(minX, q.x);
         maxX = std::max(maxX, q.x);
         minY = std::min(minY, q.y);
         maxY = std::max(maxY, q.y);
-        points_.push_back(q);
+        points_[i + 1] = q;
     }
     // Wholly beside the target, an edge crosses each row as often as its chord does.
     if (points_.size() > 2 &&
@@ -409,12 +403,11 @@ void ShapeDrawer::AddFlattened(Point from, std::span<const Point> points, const 
         points_[1] = points_.back();
         points_.resize(2);
     }
-    for (size_t i = 1; i < points_.size(); ++i) {
-        if (style != Rasterizer::kNoStyle) {
-            raster_.AddSharedLine(points_[i - 1], points_[i], style, otherStyle);
-        } else {
-            raster_.AddLine(points_[i], points_[i - 1], otherStyle);
-        }
+    if (style == Rasterizer::kNoStyle) {
+        std::reverse(points_.begin(), points_.end());
+        raster_.AddSharedPath(points_.data(), points_.size(), otherStyle, Rasterizer::kNoStyle);
+    } else {
+        raster_.AddSharedPath(points_.data(), points_.size(), style, otherStyle);
     }
 }
 

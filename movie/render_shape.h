@@ -141,9 +141,11 @@ class ShapeDrawer {
     bool LinePaint(const LineStyle& style, const Matrix& toDevice, const ColorTransform& colors,
                    const DrawTarget& target, Paint& paint);
     bool OffTarget(const Shape& shape, const Matrix& toDevice, const DrawTarget& target) const;
-    // Fills (first, last] of a style group in one sweep, so that their shared edges leave no seam.
-    void DrawFills(const Shape& shape, uint32_t first, uint32_t last, const Matrix& toDevice,
-                   const ColorTransform& colors, const DrawTarget& target, Prepared& prepared);
+    // Fills (first, last] of style group `group` (from 1) in one sweep, so that their shared
+    // edges leave no seam.
+    void DrawFills(const Shape& shape, uint32_t group, uint32_t first, uint32_t last,
+                   const Matrix& toDevice, const ColorTransform& colors, const DrawTarget& target,
+                   Prepared& prepared);
     // Sets the paint of `style` to the gradient fill `fill`, kept in `prepared`.
     bool SetPreparedPaint(uint32_t style, const Shape& shape, uint32_t fill, const Matrix& toDevice,
                           const ColorTransform& colors, const DrawTarget& target,

@@ -41,13 +41,29 @@ double LargestScale(const Matrix& m) {
 }
 
 void ShapeGeometry::Group(const Shape& shape) {
+    // The fills each group draws, as the drawer walks the groups: a group whose end lies
+    // within fills already drawn adds none.
+    const size_t fills = shape.fills.size();
+    std::vector<uint32_t> groupOf(fills + 1, 0);
+    uint32_t drawn = 0;
+    for (size_t k = 0; k < shape.groups.size(); ++k) {
+        const uint32_t end = std::min<uint32_t>(shape.groups[k].fillEnd, fills);
+        for (uint32_t f = drawn + 1; f <= end; ++f) groupOf[f] = static_cast<uint32_t>(k + 1);
+        drawn = std::max(drawn, end);
+    }
+    fillUsed.assign(fills + 1, false);
     Bucket(
-        shape.edges, shape.fills.size(),
-        [](const Edge& e, auto take) {
-            take(e.fill0);
-            if (e.fill1 != e.fill0) take(e.fill1);
+        shape.edges, shape.groups.size(),
+        [&](const Edge& e, auto take) {
+            if (e.fill0 == e.fill1) return;  // the same fill on both sides bounds nothing
+            const uint32_t g0 = e.fill0 <= fills ? groupOf[e.fill0] : 0;
+            const uint32_t g1 = e.fill1 <= fills ? groupOf[e.fill1] : 0;
+            if (g0) fillUsed[e.fill0] = true;
+            if (g1) fillUsed[e.fill1] = true;
+            take(g0);
+            if (g1 != g0) take(g1);
         },
-        fillStart, fillEdges);
+        groupStart, groupEdges);
     Bucket(
         shape.edges, shape.lines.size(), [](const Edge& e, auto take) { take(e.line); }, lineStart,
         lineEdges);
@@ -87,9 +103,10 @@ bool ShapeGeometry::Flatten(const Shape& shape, double scale, double tolerance) 
 }
 
 size_t ShapeGeometry::Bytes() const {
-    return points_.size() * sizeof(Point) + (start_.size() + fillStart.size() + fillEdges.size() +
-                                             lineStart.size() + lineEdges.size()) *
-                                                sizeof(uint32_t);
+    return points_.size() * sizeof(Point) + fillUsed.size() / 8 +
+           (start_.size() + groupStart.size() + groupEdges.size() + lineStart.size() +
+            lineEdges.size()) *
+               sizeof(uint32_t);
 }
 
 }  // namespace movie

@@ -34,9 +34,15 @@ class ShapeGeometry {
         return {points_.data() + start_[edge], points_.data() + start_[edge + 1]};
     }
 
-    // Fill styles 1..n: the indexes of their edges are fillEdges[fillStart[s] .. fillStart[s+1]),
-    // in file order; the same for line styles.
-    std::vector<uint32_t> fillStart, fillEdges, lineStart, lineEdges;
+    // Style group k (from 1) draws the fills its own group adds, in one sweep over the edges
+    // groupEdges[groupStart[k] .. groupStart[k+1]): each edge bounding any of them, once, in file
+    // order. Groups adding no fill of their own have none.
+    std::vector<uint32_t> groupStart, groupEdges;
+    // Whether fill style s (from 1) bounds anything.
+    std::vector<bool> fillUsed;
+    // Line styles 1..n: the indexes of their edges are lineEdges[lineStart[s] .. lineStart[s+1]),
+    // in file order.
+    std::vector<uint32_t> lineStart, lineEdges;
 
     size_t Bytes() const;
 
