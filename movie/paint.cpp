@@ -84,10 +84,7 @@ void DepositWhole(const SpanOutput& out, int length, PremultipliedColor c) {
     }
     if (c.a == 0) return;
     if (c.a == 255) {
-        const uint8_t bytes[4] = {c.r, c.g, c.b, 255};
-        uint32_t word;
-        std::memcpy(&word, bytes, 4);
-        for (int i = 0; i < length; ++i) std::memcpy(out.pixels + 4 * i, &word, 4);
+        FillOpaque(out.pixels, static_cast<size_t>(length), c.r, c.g, c.b);
         return;
     }
     const uint32_t keep = 255 - c.a;
@@ -174,6 +171,16 @@ void ShadeGradientEach(const Paint& paint, int x, int y, int length, Take take) 
 }
 
 }  // namespace
+
+void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint8_t b) {
+    // Two pixels a word: rows of one colour are most of what a frame writes.
+    const uint8_t bytes[8] = {r, g, b, 255, r, g, b, 255};
+    uint64_t pair;
+    std::memcpy(&pair, bytes, 8);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) std::memcpy(pixels + 4 * i, &pair, 8);
+    if (i < count) std::memcpy(pixels + 4 * i, &pair, 4);
+}
 
 Rgba Transformed(Rgba color, const ColorTransform& t) {
     return {TransformChannel(color.r, t.mul[0], t.add[0]),

@@ -3,6 +3,7 @@
 // source-over with premultiplied alpha onto RGBA rows.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "movie/model.h"
@@ -87,6 +88,9 @@ void MergeSumsIntoMask(PixelSum* sums, uint8_t* mask, int length, const uint8_t*
 // Merges `length` pixels covered whole into mask coverage `mask`, weighted by `clip` when there
 // is one, as MergeSumsIntoMask would merge them one region's paint at a time.
 void MergeWholeIntoMask(uint8_t* mask, int length, const uint8_t* clip);
+
+// Sets `count` RGBA pixels to the opaque colour (r, g, b).
+void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint8_t b);
 
 // a * b / 255, rounded.
 inline uint32_t MulDiv255(uint32_t a, uint32_t b) {

@@ -99,11 +99,7 @@ bool StageToPicture(const Rect& stage, int width, int height, Matrix& view, int 
 }
 
 void FillBackground(Image& target, Rgba color) {
-    const uint8_t bytes[4] = {color.r, color.g, color.b, 255};
-    uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    uint8_t* pixel = target.rgba.data();
-    for (size_t i = 0; i + 3 < target.rgba.size(); i += 4) std::memcpy(pixel + i, &word, 4);
+    FillOpaque(target.rgba.data(), target.rgba.size() / 4, color.r, color.g, color.b);
 }
 
 void FrameRenderer::Render(const Movie& movie, const TimelineState& root, Image& target,
