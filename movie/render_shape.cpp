@@ -139,10 +139,16 @@ ShapeDrawer::Prepared& ShapeDrawer::Prepare(const Shape& shape, const Matrix& to
     prepared->used = true;
     ShapeGeometry& geometry = prepared->geometry;
     const size_t before = prepared == &scratch_ ? 0 : prepared->Bytes();
-    if (fresh || !geometry.Flat() || scale > geometry.FlatFor() ||
-        scale * kCoarsestFlattening < geometry.FlatFor()) {
+    const bool stale = fresh || !geometry.Flat() || scale > geometry.FlatFor() ||
+                       scale * kCoarsestFlattening < geometry.FlatFor();
+    if (stale && geometry.TooFineFor(scale)) {
+        geometry.Forget();
+    } else if (stale) {
         const bool zoomingIn = !fresh && geometry.Flat() && scale > geometry.FlatFor();
-        geometry.Flatten(shape, zoomingIn ? scale * kFlattenHeadroom : scale, kTolerance);
+        if (!geometry.Flatten(shape, zoomingIn ? scale * kFlattenHeadroom : scale, kTolerance) &&
+            zoomingIn) {
+            geometry.Flatten(shape, scale, kTolerance);
+        }
     }
     if (prepared != &scratch_)
         preparedBytes_ += prepared->Bytes() - std::min(before, prepared->Bytes());

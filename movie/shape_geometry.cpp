@@ -67,14 +67,18 @@ void ShapeGeometry::Group(const Shape& shape) {
     Bucket(
         shape.edges, shape.lines.size(), [](const Edge& e, auto take) { take(e.line); }, lineStart,
         lineEdges);
+    Forget();
+    tooFineFrom_ = std::numeric_limits<double>::infinity();
+}
+
+void ShapeGeometry::Forget() {
     points_.clear();
     start_.clear();
     flatFor_ = 0;
 }
 
 bool ShapeGeometry::Flatten(const Shape& shape, double scale, double tolerance) {
-    flatFor_ = 0;
-    points_.clear();
+    Forget();
     start_.assign(shape.edges.size() + 1, 0);
     const double inShape = tolerance / scale;
     if (!std::isfinite(inShape) || !(inShape > 0)) return false;
@@ -91,8 +95,8 @@ bool ShapeGeometry::Flatten(const Shape& shape, double scale, double tolerance) 
                 points_.push_back(to);
             }
             if (points_.size() > kMaxPoints) {
-                points_.clear();
-                start_.clear();
+                Forget();
+                tooFineFrom_ = std::min(tooFineFrom_, scale);
                 return false;
             }
         }

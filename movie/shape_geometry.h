@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -26,7 +27,11 @@ class ShapeGeometry {
     // flattened, when that would take more than kMaxPoints: at such a zoom most of the shape lies
     // off the picture, and only the visible curves are worth flattening, frame by frame.
     bool Flatten(const Shape& shape, double scale, double tolerance);
+    // Whether flattening for `scale` is known to take too many points, found so before.
+    bool TooFineFor(double scale) const { return scale >= tooFineFrom_; }
     bool Flat() const { return flatFor_ > 0; }
+    // Drops the flattening, so that the shape's curves are flattened where it is drawn.
+    void Forget();
     // The largest scale the flattening is good for.
     double FlatFor() const { return flatFor_; }
     // The points of edge `edge` after its start, ending with its end.
@@ -52,6 +57,7 @@ class ShapeGeometry {
     std::vector<Point> points_;  // twips
     std::vector<uint32_t> start_;
     double flatFor_ = 0;
+    double tooFineFrom_ = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace movie

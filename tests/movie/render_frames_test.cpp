@@ -204,5 +204,38 @@ TEST(RenderFrames, AShapeZoomedSlowlyStaysWithinAFractionOfAPixelOfDrawnAfresh) 
     }
 }
 
+TEST(RenderFrames, AShapeZoomedTooFarToFlattenWholeIsStillDrawnAsIfAfresh) {
+    // Nine thousand bumps along its top: zoomed in on one of them, flattening every curve of
+    // the shape would take millions of points, so only the ones in sight are flattened; zoomed
+    // out again, the whole shape is flattened once more.
+    Shape bumps;
+    bumps.fills = {Solid(kRed)};
+    bumps.groups.push_back({1, 0});
+    constexpr int kBumps = 9000;
+    for (int i = 0; i < kBumps; ++i) {
+        Edge e;
+        e.x0 = i * 20, e.x1 = i * 20 + 20, e.cx = i * 20 + 10, e.cy = -40;
+        e.curved = true;
+        e.fill1 = 1;
+        bumps.edges.push_back(e);
+    }
+    AddPolygon(bumps, {{kBumps, 0}, {kBumps, 3000}, {0, 3000}, {0, 0}}, 0, 1);
+    bumps.edges.resize(bumps.edges.size() - 1);  // the polygon's way back along the bumps
+    Scene scene(40, 30);
+    DisplayObject& shape = scene.Place(1, scene.Add(bumps));
+    // Whole, 36 pixels wide; 500 pixels a twip, the top of the middle bump at (20, 15); and again.
+    const Matrix whole{0.004, 0, 0, 0.004, 40, 200};
+    const Matrix close{1e4, 0, 0, 1e4, (20 - 90010 * 500.0) * 20, (15 + 20 * 500.0) * 20};
+    for (const Matrix& m : {whole, close, whole, close}) {
+        shape.matrix = m;
+        const Image drawn = scene.Render(40, 30, Quality::High);
+        EXPECT_EQ(drawn.rgba, RenderedFresh(scene, 40, 30, Quality::High).rgba);
+        if (m == close) {
+            EXPECT_EQ(At(drawn, 20, 25), kRed);
+            EXPECT_EQ(At(drawn, 20, 5), kWhite);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace movie
