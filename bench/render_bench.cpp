@@ -26,7 +26,7 @@
 #include "heavy_art.h"
 #include "movie/movie_player.h"
 #include "movie/parse.h"
-#include "movie/render.h"
+#include "movie/render/render.h"
 
 namespace {
 

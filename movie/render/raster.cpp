@@ -1,4 +1,4 @@
-#include "movie/raster.h"
+#include "movie/render/raster.h"
 
 namespace movie {
 

@@ -1,9 +1,9 @@
-#include "movie/shape_geometry.h"
+#include "movie/render/shape_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "movie/flatten.h"
+#include "movie/render/flatten.h"
 
 namespace movie {
 

@@ -1,12 +1,12 @@
-#include "movie/render.h"
+#include "movie/render/render.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "movie/render_shape.h"
-#include "movie/render_transform.h"
+#include "movie/render/render_shape.h"
+#include "movie/render/render_transform.h"
 
 namespace movie {
 

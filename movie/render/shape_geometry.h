@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "movie/geometry.h"
+#include "movie/render/geometry.h"
 #include "movie/model.h"
 
 namespace movie {

@@ -1,11 +1,11 @@
-#include "movie/render_shape.h"
+#include "movie/render/render_shape.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "movie/flatten.h"
-#include "movie/render_transform.h"
-#include "movie/stroke.h"
+#include "movie/render/flatten.h"
+#include "movie/render/render_transform.h"
+#include "movie/render/stroke.h"
 
 namespace movie {
 

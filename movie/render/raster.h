@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "movie/geometry.h"
+#include "movie/render/geometry.h"
 
 namespace movie {
 

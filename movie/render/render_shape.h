@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "movie/geometry.h"
+#include "movie/render/geometry.h"
 #include "movie/image.h"
 #include "movie/model.h"
-#include "movie/paint.h"
-#include "movie/raster.h"
-#include "movie/shape_geometry.h"
+#include "movie/render/paint.h"
+#include "movie/render/raster.h"
+#include "movie/render/shape_geometry.h"
 
 namespace movie {
 

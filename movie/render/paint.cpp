@@ -1,11 +1,11 @@
-#include "movie/paint.h"
+#include "movie/render/paint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "movie/gradient.h"
-#include "movie/render_transform.h"
+#include "movie/render/gradient.h"
+#include "movie/render/render_transform.h"
 
 namespace movie {
 
