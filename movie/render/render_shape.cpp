@@ -31,6 +31,9 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     KeptShape* kept = owner && *owner ? FindKept(*owner, toDevice, viewScale, target) : nullptr;
     if (kept && kept->built) {
         DrawKept(shape, *kept, toDevice, colors, target);
+        // What was prepared for it stays for when it moves on.
+        const auto prepared = prepared_.find(owner->get());
+        if (prepared != prepared_.end()) prepared->second.used = true;
         return;
     }
     // A shape is drawn as usual the first times; found still in the same place after that, the

@@ -162,18 +162,20 @@ Shape CurvedCells() {
 }
 
 TEST(RenderFrames, AShapeThatMovesEveryFrameLooksAsIfDrawnAfresh) {
-    // Panned, recoloured and turned each frame: whatever is carried over from the frame before
-    // must give exactly the picture a renderer that never saw it gives.
+    // Panned, recoloured and turned each frame, then held still long enough for its coverage to
+    // be kept, then moving again: whatever is carried over from the frames before must give
+    // exactly the picture a renderer that never saw them gives.
     for (const Quality quality : {Quality::Low, Quality::High}) {
         SCOPED_TRACE(quality == Quality::Low ? "low" : "high");
         Scene scene(60, 45);
         DisplayObject& cells = scene.Place(1, scene.Add(CurvedCells()));
-        for (int frame = 0; frame < 8; ++frame) {
+        for (int frame = 0; frame < 14; ++frame) {
             SCOPED_TRACE(frame);
-            const double turn = frame * 0.15;
-            cells.matrix = {std::cos(turn), std::sin(turn),          -std::sin(turn),
-                            std::cos(turn), 20 * (8 + frame * 0.37), 20 * (3 + frame * 0.21)};
-            cells.colorTransform.mul[1] = frame % 3 == 2 ? 0.5 : 1;
+            const int step = frame < 5 ? frame : std::max(5, frame - 4);
+            const double turn = step * 0.15;
+            cells.matrix = {std::cos(turn), std::sin(turn),         -std::sin(turn),
+                            std::cos(turn), 20 * (8 + step * 0.37), 20 * (3 + step * 0.21)};
+            cells.colorTransform.mul[1] = step % 3 == 2 ? 0.5 : 1;
             EXPECT_EQ(scene.Render(60, 45, quality).rgba,
                       RenderedFresh(scene, 60, 45, quality).rgba);
         }
