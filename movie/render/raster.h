@@ -217,7 +217,8 @@ void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
             rowEnd_ = std::max(rowEnd_, end);
         } else {
             if (partFrom >= 0 && partTo != at) flushPart();
-            std::fill(&coverage_[at], &coverage_[end], static_cast<uint8_t>(value));
+            // Mostly a pixel or two, for which a plain loop beats a call to fill memory.
+            for (int x = at; x < end; ++x) coverage_[x] = static_cast<uint8_t>(value);
             if (partFrom < 0) partFrom = at;
             partTo = end;
         }
