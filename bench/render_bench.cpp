@@ -1,5 +1,6 @@
 // Rendering speed of the movie engine, high quality, one thread: a scene of representative shapes
-// (curved fills, gradients, strokes, a mask) at 550x400 and 1920x1080, and every corpus movie
+// (curved fills, gradients, strokes, a mask) at 550x400 and 1920x1080, heavy art that moves every
+// frame (bench/heavy_art.h) at the same two sizes, and every corpus movie
 // (when the shared folder is there) played frame by frame at its stage size and at 1920x1080, and
 // at 1920x1080 again with nothing kept from one frame to the next.
 // After the runs it prints the median and the worst frames per second (processor time) of the
@@ -22,9 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "heavy_art.h"
 #include "movie/movie_player.h"
 #include "movie/parse.h"
-#include "movie/render.h"
+#include "movie/render/render.h"
 
 namespace {
 
@@ -114,6 +116,29 @@ void BM_BusyScene(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BusyScene)->Args({550, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The heavy art played frame by frame: its shape moves every frame, so each is drawn from scratch.
+void BM_HeavyArt(benchmark::State& state) {
+    static const std::shared_ptr<const Movie> movie = [] {
+        const std::vector<uint8_t> bytes = bench::HeavyArtMovie();
+        ParsedMovie parsed = ParseMovie(bytes);
+        if (!parsed.result.ok) std::abort();
+        return parsed.movie;
+    }();
+    MoviePlayer player;
+    player.Load(movie);
+    Image image(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    // Processor time of this one thread's work: the machines we measure on are shared.
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        player.Tick();
+        player.Render(image, {Quality::High});
+        benchmark::DoNotOptimize(image.rgba.data());
+    }
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["fps"] = seconds > 0 ? state.iterations() / seconds : 0;
+}
+BENCHMARK(BM_HeavyArt)->Args({550, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 // Frames per second of each corpus movie, by size label, for the closing summary.
 std::map<std::string, std::map<std::string, double>> corpusFps;

@@ -9,7 +9,7 @@
 #include "movie/display.h"
 #include "movie/image.h"
 #include "movie/model.h"
-#include "movie/render.h"
+#include "movie/render/render.h"
 #include "movie/timeline.h"
 
 namespace movie {

@@ -8,7 +8,7 @@
 #include "movie/image.h"
 #include "movie/movie_player.h"
 #include "movie/parse.h"
-#include "movie/render.h"
+#include "movie/render/render.h"
 
 namespace {
 

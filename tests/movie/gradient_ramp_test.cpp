@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "movie/gradient.h"
-#include "movie/paint.h"
+#include "movie/render/gradient.h"
+#include "movie/render/paint.h"
 
 namespace movie {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "movie/raster.h"
+#include "movie/render/raster.h"
 
 namespace movie {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "movie/flatten.h"
-#include "movie/raster.h"
+#include "movie/render/flatten.h"
+#include "movie/render/raster.h"
 
 namespace movie {
 namespace {

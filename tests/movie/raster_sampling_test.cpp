@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "movie/raster.h"
+#include "movie/render/raster.h"
 
 namespace movie {
 namespace {

@@ -10,7 +10,7 @@
 #include "movie/display.h"
 #include "movie/image.h"
 #include "movie/model.h"
-#include "movie/render.h"
+#include "movie/render/render.h"
 
 namespace render_fixtures {
 

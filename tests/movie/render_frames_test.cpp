@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
 #include "render_fixtures.h"
 
 namespace movie {
@@ -111,6 +115,128 @@ TEST(RenderFrames, AGradientRedrawnFollowsItsColourTransform) {
     }
     object.colorTransform = {};
     EXPECT_EQ(scene.Render(60, 40, Quality::High).rgba, plain.rgba);
+}
+
+// The picture a renderer that has drawn nothing before gives: each thread draws with its own.
+Image RenderedFresh(const Scene& scene, int width, int height, Quality quality) {
+    Image image;
+    std::thread([&] { image = scene.Render(width, height, quality); }).join();
+    return image;
+}
+
+// A shape of curved cells, half of them gradients, every edge between two fills.
+Shape CurvedCells() {
+    Shape s;
+    for (int i = 0; i < 12; ++i) {
+        FillStyle f =
+            Solid({static_cast<uint8_t>(i * 20), 90, static_cast<uint8_t>(250 - i * 20), 255});
+        if (i % 2) {
+            f.kind = i % 4 == 1 ? FillKind::LinearGradient : FillKind::RadialGradient;
+            f.gradient.stops = {{0, kRed}, {128, {0, 200, 0, 160}}, {255, kBlue}};
+            const double size = Tw(5) / 16384.0;
+            f.matrix = {size, 0, 0, size, 20 * (5 + (i % 4) * 10.0), 20 * (5 + (i / 4) * 10.0)};
+        }
+        s.fills.push_back(f);
+    }
+    s.groups.push_back({12, 0});
+    const auto fill = [](int r, int c) -> uint32_t {
+        return r < 0 || c < 0 || r > 2 || c > 3 ? 0 : static_cast<uint32_t>(r * 4 + c + 1);
+    };
+    const auto side = [&](int x0, int y0, int x1, int y1, uint32_t fill0, uint32_t fill1) {
+        Edge e;
+        e.x0 = Tw(x0), e.y0 = Tw(y0), e.x1 = Tw(x1), e.y1 = Tw(y1);
+        e.cx = (e.x0 + e.x1) / 2 + (y1 - y0) * 7, e.cy = (e.y0 + e.y1) / 2 - (x1 - x0) * 7;
+        e.curved = true;
+        e.fill0 = fill0, e.fill1 = fill1;
+        s.edges.push_back(e);
+    };
+    for (int r = 0; r <= 3; ++r) {
+        for (int c = 0; c < 4; ++c)
+            side(c * 10, r * 10, c * 10 + 10, r * 10, fill(r - 1, c), fill(r, c));
+    }
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c <= 4; ++c)
+            side(c * 10, r * 10, c * 10, r * 10 + 10, fill(r, c), fill(r, c - 1));
+    }
+    return s;
+}
+
+TEST(RenderFrames, AShapeThatMovesEveryFrameLooksAsIfDrawnAfresh) {
+    // Panned, recoloured and turned each frame, then held still long enough for its coverage to
+    // be kept, then moving again: whatever is carried over from the frames before must give
+    // exactly the picture a renderer that never saw them gives.
+    for (const Quality quality : {Quality::Low, Quality::High}) {
+        SCOPED_TRACE(quality == Quality::Low ? "low" : "high");
+        Scene scene(60, 45);
+        DisplayObject& cells = scene.Place(1, scene.Add(CurvedCells()));
+        for (int frame = 0; frame < 14; ++frame) {
+            SCOPED_TRACE(frame);
+            const int step = frame < 5 ? frame : std::max(5, frame - 4);
+            const double turn = step * 0.15;
+            cells.matrix = {std::cos(turn), std::sin(turn),         -std::sin(turn),
+                            std::cos(turn), 20 * (8 + step * 0.37), 20 * (3 + step * 0.21)};
+            cells.colorTransform.mul[1] = step % 3 == 2 ? 0.5 : 1;
+            EXPECT_EQ(scene.Render(60, 45, quality).rgba,
+                      RenderedFresh(scene, 60, 45, quality).rgba);
+        }
+    }
+}
+
+TEST(RenderFrames, AShapeZoomedSlowlyStaysWithinAFractionOfAPixelOfDrawnAfresh) {
+    // Zooming in reuses curves flattened for a nearby scale: never coarser than the tolerance
+    // asks, so that both drawings stay within a fifth of a pixel of each other, which moves an
+    // edge by at most one sample on each of a pixel's four sample lines.
+    Scene scene(60, 45);
+    DisplayObject& cells = scene.Place(1, scene.Add(CurvedCells()));
+    for (int frame = 0; frame < 24; ++frame) {
+        SCOPED_TRACE(frame);
+        const double zoom = 0.6 + frame * 0.07;
+        cells.matrix = {zoom, 0, 0, zoom, 20 * (30 - 20 * zoom), 20 * (22 - 15 * zoom)};
+        const Image drawn = scene.Render(60, 45, Quality::High);
+        const Image fresh = RenderedFresh(scene, 60, 45, Quality::High);
+        int differ = 0, worst = 0;
+        for (size_t i = 0; i < drawn.rgba.size(); ++i) {
+            const int d = std::abs(drawn.rgba[i] - fresh.rgba[i]);
+            differ += d > 0;
+            worst = std::max(worst, d);
+        }
+        // Four samples of sixteen, where fills of opposite colours meet.
+        EXPECT_LE(worst, 4 * 256 / 16);
+        EXPECT_LE(differ, static_cast<int>(drawn.rgba.size() / 20));
+    }
+}
+
+TEST(RenderFrames, AShapeZoomedTooFarToFlattenWholeIsStillDrawnAsIfAfresh) {
+    // Nine thousand bumps along its top: zoomed in on one of them, flattening every curve of
+    // the shape would take millions of points, so only the ones in sight are flattened; zoomed
+    // out again, the whole shape is flattened once more.
+    Shape bumps;
+    bumps.fills = {Solid(kRed)};
+    bumps.groups.push_back({1, 0});
+    constexpr int kBumps = 9000;
+    for (int i = 0; i < kBumps; ++i) {
+        Edge e;
+        e.x0 = i * 20, e.x1 = i * 20 + 20, e.cx = i * 20 + 10, e.cy = -40;
+        e.curved = true;
+        e.fill1 = 1;
+        bumps.edges.push_back(e);
+    }
+    AddPolygon(bumps, {{kBumps, 0}, {kBumps, 3000}, {0, 3000}, {0, 0}}, 0, 1);
+    bumps.edges.resize(bumps.edges.size() - 1);  // the polygon's way back along the bumps
+    Scene scene(40, 30);
+    DisplayObject& shape = scene.Place(1, scene.Add(bumps));
+    // Whole, 36 pixels wide; 500 pixels a twip, the top of the middle bump at (20, 15); and again.
+    const Matrix whole{0.004, 0, 0, 0.004, 40, 200};
+    const Matrix close{1e4, 0, 0, 1e4, (20 - 90010 * 500.0) * 20, (15 + 20 * 500.0) * 20};
+    for (const Matrix& m : {whole, close, whole, close}) {
+        shape.matrix = m;
+        const Image drawn = scene.Render(40, 30, Quality::High);
+        EXPECT_EQ(drawn.rgba, RenderedFresh(scene, 40, 30, Quality::High).rgba);
+        if (m == close) {
+            EXPECT_EQ(At(drawn, 20, 25), kRed);
+            EXPECT_EQ(At(drawn, 20, 5), kWhite);
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "movie/stroke.h"
+#include "movie/render/stroke.h"
 
 namespace movie {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "movie/model.h"
-#include "movie/paint.h"
+#include "movie/render/paint.h"
 
 namespace movie {
 

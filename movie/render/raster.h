@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "movie/geometry.h"
+#include "movie/render/geometry.h"
 
 namespace movie {
 
@@ -33,6 +33,9 @@ class Rasterizer {
     // `to` back to `from`. Where two fills share their border, one entry walked once does the
     // work of two.
     void AddSharedLine(Point from, Point to, uint32_t style, uint32_t otherStyle);
+
+    // The lines joining `points` one after another, each as AddSharedLine adds it.
+    void AddSharedPath(const Point* points, size_t count, uint32_t style, uint32_t otherStyle);
 
     static constexpr uint32_t kNoStyle = UINT32_MAX;
     // A closed polygon: the last point joins the first.
@@ -73,6 +76,8 @@ class Rasterizer {
         int32_t next;  // the style's next run in this row, or -1
     };
 
+    // The first sample line at or below `y`.
+    double FirstSampleLineFrom(double y) const;
     void PrepareSweep(uint32_t styles);
     void SortByFirstSampleLine();
     // Where sample line `line` of `row` lies.
@@ -84,10 +89,15 @@ class Rasterizer {
     void WalkCrossings(FillRule rule);
     template <FillRule rule>
     void WalkCrossingsUnder();
-    // Moves `style`'s winding by `dir`; answers whether the style went in or out.
+    // Moves `style`'s winding by `dir`, counting in `windingStyles` the styles whose winding is
+    // not zero; answers whether the style went in or out.
     template <FillRule rule>
-    bool Wind(uint32_t style, int dir);
-    void AddRun(uint32_t style, double xFrom, double xTo);
+    bool Wind(uint32_t style, int dir, int& windingStyles);
+    // The sample positions at or right of `x` start there, in sixteenths of a pixel (whole
+    // pixels when aliased).
+    int SamplePosition(double x) const;
+    // Samples [a, b) of the current line are `style`'s.
+    void AddRun(uint32_t style, int a, int b);
     template <class Emit>
     void EmitStyle(int y, uint32_t style, Emit& emit);
     template <class Emit>
@@ -108,11 +118,11 @@ class Rasterizer {
     std::vector<Run> runs_;                    // of the current row
     std::vector<int32_t> firstRun_, lastRun_;  // per style: its runs in this row, or -1
     std::vector<uint32_t> rowStyles_;          // styles with runs in this row
-    std::vector<int32_t> accumulation_;        // per-pixel deltas of coverage, width + 2
-    std::vector<int> marks_;                   // where a style's deltas sit
+    std::vector<int> ends_;                    // of a style's runs in the current row
     std::vector<uint8_t> coverage_;            // one row of finished coverage
     std::vector<uint8_t> whole_;               // a row of full coverage
     int rowFirst_ = 0, rowEnd_ = 0;
+    double runLeft_ = 0, runRight_ = 0;  // where runs are cut, in sample positions
     size_t nextSegment_ = 0;
 };
 
@@ -164,40 +174,27 @@ void Rasterizer::EmitStyleAliased(int y, uint32_t style, Emit& emit) {
 
 template <class Emit>
 void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
-    // Each run changes the coverage only at the pixels its ends fall in and the ones after them,
-    // so the row is walked from one such place to the next rather than pixel by pixel: between
-    // two of them the coverage stays the same.
-    // The sub-lines of a row mostly cross a region's edges in the same pixels: a pixel already
-    // holding a delta is already marked, which keeps the marks few and the sort short. (A pixel
-    // whose deltas cancel and come back is marked twice; it reads as nothing the second time.)
-    marks_.clear();
-    const auto mark = [&](int pixel, int delta) {
-        if (delta == 0) return;
-        if (accumulation_[pixel] == 0) marks_.push_back(pixel);
-        accumulation_[pixel] += delta;
-    };
+    // The style's runs of the four sub-lines, cut into their ends and sorted, walk the row from
+    // one place its coverage changes to the next: between two ends as many runs cover each
+    // sample position. An end is its position twice over, plus one where a run starts.
+    ends_.clear();
     for (int32_t r = firstRun_[style]; r >= 0; r = runs_[r].next) {
-        const int from = runs_[r].from, to = runs_[r].to;
-        const int pa = from >> 4, fa = from & 15, pb = to >> 4, fb = to & 15;
-        mark(pa, 16 - fa);
-        mark(pa + 1, fa);
-        mark(pb, fb - 16);
-        mark(pb + 1, -fb);
+        ends_.push_back(runs_[r].from * 2 + 1);
+        ends_.push_back(runs_[r].to * 2);
     }
-    if (marks_.size() <= 32) {
-        for (size_t i = 1; i < marks_.size(); ++i) {
-            const int m = marks_[i];
+    if (ends_.size() <= 32) {
+        for (size_t i = 1; i < ends_.size(); ++i) {
+            const int e = ends_[i];
             size_t j = i;
-            for (; j > 0 && marks_[j - 1] > m; --j) marks_[j] = marks_[j - 1];
-            marks_[j] = m;
+            for (; j > 0 && ends_[j - 1] > e; --j) ends_[j] = ends_[j - 1];
+            ends_[j] = e;
         }
     } else {
-        std::sort(marks_.begin(), marks_.end());
+        std::sort(ends_.begin(), ends_.end());
     }
     // Runs shorter than this go out with their neighbours' partial coverage rather than on
     // their own.
     constexpr int kWholeRun = 8;
-    int32_t running = 0;
     int partFrom = -1, partTo = -1;
     const auto flushPart = [&] {
         if (partFrom < 0) return;
@@ -206,15 +203,11 @@ void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
         rowEnd_ = std::max(rowEnd_, partTo);
         partFrom = -1;
     };
-    for (size_t i = 0; i < marks_.size(); ++i) {
-        const int at = marks_[i];
-        running += accumulation_[at];
-        accumulation_[at] = 0;
-        const int next = i + 1 < marks_.size() ? marks_[i + 1] : at;
-        const int end = std::min(next, width_);
-        if (at >= end) continue;
-        // 4 sub-scanlines x 16 sixteenths = 64 a pixel.
-        const int value = std::clamp((running * 255 + 32) >> 6, 0, 255);
+    // Pixels [at, end) each covered for `sixteenths` of their 64, left to right.
+    const auto put = [&](int at, int end, int sixteenths) {
+        end = std::min(end, width_);
+        if (at >= end) return;
+        const int value = std::min((sixteenths * 255 + 32) >> 6, 255);
         if (value == 0) {
             flushPart();
         } else if (value == 255 && end - at >= kWholeRun) {
@@ -223,11 +216,30 @@ void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
             rowFirst_ = std::min(rowFirst_, at);
             rowEnd_ = std::max(rowEnd_, end);
         } else {
-            std::fill(&coverage_[at], &coverage_[end], static_cast<uint8_t>(value));
+            if (partFrom >= 0 && partTo != at) flushPart();
+            // Mostly a pixel or two, for which a plain loop beats a call to fill memory.
+            for (int x = at; x < end; ++x) coverage_[x] = static_cast<uint8_t>(value);
             if (partFrom < 0) partFrom = at;
             partTo = end;
         }
+    };
+    int covering = 0;                // runs over the current position
+    int last = ends_.front() >> 1;   // the current position, in sixteenths
+    int pixel = last >> 4, sum = 0;  // the pixel it lies in, and its coverage left of it
+    for (size_t i = 0; i < ends_.size();) {
+        const int at = ends_[i] >> 1;
+        if (at >> 4 == pixel) {
+            sum += covering * (at - last);
+        } else {
+            put(pixel, pixel + 1, sum + covering * (16 * (pixel + 1) - last));
+            if (covering > 0) put(pixel + 1, at >> 4, covering * 16);
+            pixel = at >> 4;
+            sum = covering * (at & 15);
+        }
+        last = at;
+        for (; i < ends_.size() && ends_[i] >> 1 == at; ++i) covering += (ends_[i] & 1) ? 1 : -1;
     }
+    put(pixel, pixel + 1, sum);
     flushPart();
 }
 

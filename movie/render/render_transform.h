@@ -1,7 +1,7 @@
 #pragma once
 // Composition of matrices and colour transforms down the display tree.
 
-#include "movie/geometry.h"
+#include "movie/render/geometry.h"
 #include "movie/model.h"
 
 namespace movie {

@@ -1,4 +1,4 @@
-#include "movie/flatten.h"
+#include "movie/render/flatten.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,38 +1,15 @@
-#include "movie/render_shape.h"
+#include "movie/render/render_shape.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "movie/flatten.h"
-#include "movie/render_transform.h"
-#include "movie/stroke.h"
+#include "movie/render/flatten.h"
+#include "movie/render/render_transform.h"
+#include "movie/render/stroke.h"
 
 namespace movie {
 
 namespace {
-
-// Counting sort of edge indexes by a style index 1..styles; index 0 and out-of-range indexes
-// (a hostile file's) land nowhere.
-template <class StylesOf>
-void Bucket(const std::vector<Edge>& edges, size_t styles, StylesOf stylesOf,
-            std::vector<uint32_t>& start, std::vector<uint32_t>& members) {
-    start.assign(styles + 2, 0);
-    for (const Edge& e : edges) {
-        stylesOf(e, [&](uint32_t s) {
-            if (s >= 1 && s <= styles) ++start[s + 1];
-        });
-    }
-    for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
-    members.resize(start.back());
-    for (uint32_t i = 0; i < edges.size(); ++i) {
-        stylesOf(edges[i], [&](uint32_t s) {
-            if (s >= 1 && s <= styles) members[start[s]++] = i;
-        });
-    }
-    // The second pass moved each start to the next one's; shift back.
-    for (size_t s = start.size() - 1; s > 0; --s) start[s] = start[s - 1];
-    start[0] = 0;
-}
 
 bool SameColors(const ColorTransform& a, const ColorTransform& b) {
     return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
@@ -54,6 +31,9 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     KeptShape* kept = owner && *owner ? FindKept(*owner, toDevice, viewScale, target) : nullptr;
     if (kept && kept->built) {
         DrawKept(shape, *kept, toDevice, colors, target);
+        // What was prepared for it stays for when it moves on.
+        const auto prepared = prepared_.find(owner->get());
+        if (prepared != prepared_.end()) prepared->second.used = true;
         return;
     }
     // A shape is drawn as usual the first times; found still in the same place after that, the
@@ -61,17 +41,20 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     // never copied.
     capture_ = kept && kept->sightings >= kSightingsBeforeKeeping && !kept->tooBig ? kept : nullptr;
     if (kept && kept->sightings < kSightingsBeforeKeeping) ++kept->sightings;
-    BucketEdges(shape);
+    Prepared& prepared = Prepare(shape, toDevice, colors, target.maskOut != nullptr, owner);
     styleOf_.assign(shape.fills.size() + 1, Rasterizer::kNoStyle);
     uint32_t fillsDone = 0, linesDone = 0;
     const uint32_t fillCount = static_cast<uint32_t>(shape.fills.size());
     const uint32_t lineCount = static_cast<uint32_t>(shape.lines.size());
-    for (const StyleGroup& group : shape.groups) {
+    for (uint32_t g = 0; g < shape.groups.size(); ++g) {
+        const StyleGroup& group = shape.groups[g];
         const uint32_t fillEnd = std::min(group.fillEnd, fillCount);
         const uint32_t lineEnd = std::min(group.lineEnd, lineCount);
-        if (fillEnd > fillsDone) DrawFills(shape, fillsDone, fillEnd, toDevice, colors, target);
+        if (fillEnd > fillsDone) {
+            DrawFills(shape, g + 1, fillsDone, fillEnd, toDevice, colors, target, prepared);
+        }
         for (uint32_t l = linesDone + 1; l <= lineEnd; ++l) {
-            DrawLine(shape, l, toDevice, colors, viewScale, target);
+            DrawLine(shape, prepared.geometry, l, toDevice, colors, viewScale, target);
         }
         fillsDone = std::max(fillsDone, fillEnd);
         linesDone = std::max(linesDone, lineEnd);
@@ -97,11 +80,82 @@ bool ShapeDrawer::SetPaint(uint32_t style, Make make) {
     Paint& paint = gradients_[gradientsUsed_];
     if (!make(paint)) return false;
     if (paint.kind == Paint::Kind::Solid) {
-        stylePaints_[style] = {paint.color, kSolid};
+        stylePaints_[style] = {paint.color, nullptr};
     } else {
-        stylePaints_[style] = {{}, gradientsUsed_++};
+        stylePaints_[style] = {{}, &paint};
+        ++gradientsUsed_;
     }
     return true;
+}
+
+bool ShapeDrawer::SetPreparedPaint(uint32_t style, const Shape& shape, uint32_t fill,
+                                   const Matrix& toDevice, const ColorTransform& colors,
+                                   const DrawTarget& target, Prepared& prepared) {
+    if (stylePaints_.size() <= style) stylePaints_.resize(style + 1);
+    const FillStyle& fillStyle = shape.fills[fill - 1];
+    uint32_t& slot = prepared.slotOf[fill];
+    if (slot == kNoSlot) {
+        slot = static_cast<uint32_t>(prepared.paints.size());
+        prepared.paintsAny.push_back(MakePaint(fillStyle, toDevice, colors,
+                                               prepared.paints.emplace_back(), target.antiAliased));
+    } else if (prepared.paintsAny[slot]) {
+        PlacePaint(fillStyle, toDevice, prepared.paints[slot]);
+        prepared.paints[slot].antiAliased = target.antiAliased;
+    }
+    if (!prepared.paintsAny[slot]) return false;
+    const Paint& paint = prepared.paints[slot];
+    if (paint.kind == Paint::Kind::Solid) {
+        stylePaints_[style] = {paint.color, nullptr};
+    } else {
+        stylePaints_[style] = {{}, &paint};
+    }
+    return true;
+}
+
+ShapeDrawer::Prepared& ShapeDrawer::Prepare(const Shape& shape, const Matrix& toDevice,
+                                            const ColorTransform& colors, bool masking,
+                                            const std::shared_ptr<const Character>* owner) {
+    const double scale = LargestScale(toDevice);
+    // A mask's shape may be a copy without its strokes, which is not what its owner holds.
+    const bool keep = owner && *owner && std::get_if<Shape>(owner->get()) == &shape;
+    Prepared* prepared = &scratch_;
+    bool fresh = true;
+    if (keep) {
+        const auto found = prepared_.find(owner->get());
+        if (found != prepared_.end() && !found->second.owner.expired()) {
+            prepared = &found->second;
+            fresh = false;
+        } else if (preparedBytes_ < kMaxPreparedBytes) {
+            prepared = &prepared_[owner->get()];
+            *prepared = Prepared{};
+            prepared->owner = *owner;
+        }
+    }
+    if (fresh) prepared->geometry.Group(shape);
+    // Gradient ramps follow the colour transform; a mask's coverage needs none of them.
+    if (fresh || (!masking && !SameColors(prepared->paintedWith, colors))) {
+        prepared->slotOf.assign(shape.fills.size() + 1, kNoSlot);
+        prepared->paints.clear();
+        prepared->paintsAny.clear();
+        prepared->paintedWith = colors;
+    }
+    prepared->used = true;
+    ShapeGeometry& geometry = prepared->geometry;
+    const size_t before = prepared == &scratch_ ? 0 : prepared->Bytes();
+    const bool stale = fresh || !geometry.Flat() || scale > geometry.FlatFor() ||
+                       scale * kCoarsestFlattening < geometry.FlatFor();
+    if (stale && geometry.TooFineFor(scale)) {
+        geometry.Forget();
+    } else if (stale) {
+        const bool zoomingIn = !fresh && geometry.Flat() && scale > geometry.FlatFor();
+        if (!geometry.Flatten(shape, zoomingIn ? scale * kFlattenHeadroom : scale, kTolerance) &&
+            zoomingIn) {
+            geometry.Flatten(shape, scale, kTolerance);
+        }
+    }
+    if (prepared != &scratch_)
+        preparedBytes_ += prepared->Bytes() - std::min(before, prepared->Bytes());
+    return *prepared;
 }
 
 ShapeDrawer::KeptSweep* ShapeDrawer::StartKeeping(uint32_t line) {
@@ -112,6 +166,14 @@ ShapeDrawer::KeptSweep* ShapeDrawer::StartKeeping(uint32_t line) {
 }
 
 void ShapeDrawer::EndFrame() {
+    preparedBytes_ = 0;
+    std::erase_if(prepared_, [](const auto& entry) {
+        return !entry.second.used || entry.second.owner.expired();
+    });
+    for (auto& [character, prepared] : prepared_) {
+        prepared.used = false;
+        preparedBytes_ += prepared.Bytes();
+    }
     keptBytes_ = 0;
     for (auto it = kept_.begin(); it != kept_.end();) {
         std::vector<KeptShape>& places = it->second;
@@ -250,63 +312,53 @@ bool ShapeDrawer::OffTarget(const Shape& shape, const Matrix& toDevice,
            minY > target.height + margin;
 }
 
-void ShapeDrawer::BucketEdges(const Shape& shape) {
-    Bucket(
-        shape.edges, shape.fills.size(),
-        [](const Edge& e, auto take) {
-            take(e.fill0);
-            if (e.fill1 != e.fill0) take(e.fill1);
-        },
-        fillStart_, fillEdges_);
-    Bucket(
-        shape.edges, shape.lines.size(), [](const Edge& e, auto take) { take(e.line); }, lineStart_,
-        lineEdges_);
-}
-
-void ShapeDrawer::DrawFills(const Shape& shape, uint32_t first, uint32_t last,
+void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, uint32_t last,
                             const Matrix& toDevice, const ColorTransform& colors,
-                            const DrawTarget& target) {
+                            const DrawTarget& target, Prepared& prepared) {
     constexpr uint32_t none = Rasterizer::kNoStyle;
     gradientsUsed_ = 0;
     raster_.Reset(target.width, target.height, target.antiAliased);
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     uint32_t styles = 0;
     styleFills_.clear();
+    const ShapeGeometry& geometry = prepared.geometry;
+    // A mask's fills all paint its coverage alike, so their gradients are not wanted there.
+    const bool prepareGradients = target.maskOut == nullptr;
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
-        if (fillStart_[fill] == fillStart_[fill + 1]) continue;
+        if (!geometry.fillUsed[fill]) continue;
         const FillStyle& style = shape.fills[fill - 1];
-        if (!SetPaint(styles,
-                      [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); })) {
-            continue;
-        }
+        const bool painted =
+            prepareGradients && IsGradient(style.kind)
+                ? SetPreparedPaint(styles, shape, fill, toDevice, colors, target, prepared)
+                : SetPaint(styles,
+                           [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); });
+        if (!painted) continue;
         styleFills_.push_back(fill);
         styleOf_[fill] = styles++;
     }
     const auto styleOf = [&](uint32_t fill) {
         return fill < styleOf_.size() ? styleOf_[fill] : none;
     };
-    for (uint32_t fill = first + 1; fill <= last; ++fill) {
-        const uint32_t style = styleOf_[fill];
-        if (style == none) continue;
-        for (uint32_t k = fillStart_[fill]; k < fillStart_[fill + 1]; ++k) {
-            const Edge& e = shape.edges[fillEdges_[k]];
-            if (e.fill0 == e.fill1) continue;  // the same fill on both sides bounds nothing
-            // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's
-            // fill0 edges run the opposite way round to its fill1 edges. An edge between two
-            // fills of this sweep goes in once, from the bucket of the lower of them.
-            const uint32_t other = styleOf(e.fill1 == fill ? e.fill0 : e.fill1);
-            if (other != none && other < style) continue;
-            const uint32_t forward = e.fill1 == fill ? style : other;
-            const uint32_t backward = e.fill1 == fill ? other : style;
-            const Point from = Apply(toDevice, e.x0, e.y0);
-            const Point to = Apply(toDevice, e.x1, e.y1);
-            if (e.curved) {
-                AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
-            } else if (forward != none) {
-                raster_.AddSharedLine(from, to, forward, backward);
-            } else {
-                raster_.AddLine(to, from, backward);
-            }
+    for (uint32_t k = geometry.groupStart[group]; k < geometry.groupStart[group + 1]; ++k) {
+        const uint32_t edge = geometry.groupEdges[k];
+        const Edge& e = shape.edges[edge];
+        // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's fill0
+        // edges run the opposite way round to its fill1 edges: one entry does for both.
+        const uint32_t forward = styleOf(e.fill1);
+        const uint32_t backward = styleOf(e.fill0);
+        if (forward == none && backward == none) continue;
+        const Point from = Apply(toDevice, e.x0, e.y0);
+        if (geometry.Flat()) {
+            AddFlattened(from, geometry.PointsOf(edge), toDevice, forward, backward, target);
+            continue;
+        }
+        const Point to = Apply(toDevice, e.x1, e.y1);
+        if (e.curved) {
+            AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
+        } else if (forward != none) {
+            raster_.AddSharedLine(from, to, forward, backward);
+        } else {
+            raster_.AddLine(to, from, backward);
         }
     }
     recording_ = StartKeeping(0);
@@ -341,10 +393,37 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
     }
 }
 
-void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDevice,
-                           const ColorTransform& colors, double viewScale,
+void ShapeDrawer::AddFlattened(Point from, std::span<const Point> points, const Matrix& toDevice,
+                               uint32_t style, uint32_t otherStyle, const DrawTarget& target) {
+    points_.resize(points.size() + 1);
+    points_[0] = from;
+    double minX = from.x, maxX = from.x, minY = from.y, maxY = from.y;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Point q = Apply(toDevice, points[i].x, points[i].y);
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+        points_[i + 1] = q;
+    }
+    // Wholly beside the target, an edge crosses each row as often as its chord does.
+    if (points_.size() > 2 &&
+        (maxY <= 0 || minY >= target.height || maxX <= 0 || minX >= target.width)) {
+        points_[1] = points_.back();
+        points_.resize(2);
+    }
+    if (style == Rasterizer::kNoStyle) {
+        std::reverse(points_.begin(), points_.end());
+        raster_.AddSharedPath(points_.data(), points_.size(), otherStyle, Rasterizer::kNoStyle);
+    } else {
+        raster_.AddSharedPath(points_.data(), points_.size(), style, otherStyle);
+    }
+}
+
+void ShapeDrawer::DrawLine(const Shape& shape, const ShapeGeometry& geometry, uint32_t line,
+                           const Matrix& toDevice, const ColorTransform& colors, double viewScale,
                            const DrawTarget& target) {
-    if (lineStart_[line] == lineStart_[line + 1]) return;
+    if (geometry.lineStart[line] == geometry.lineStart[line + 1]) return;
     const LineStyle& style = shape.lines[line - 1];
     gradientsUsed_ = 0;
     if (!SetPaint(0, [&](Paint& p) { return LinePaint(style, toDevice, colors, target, p); })) {
@@ -354,10 +433,8 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     // space would: thinner across a squashed direction. Told not to scale in a direction, or
     // ending thinner than a pixel somewhere, it is drawn round in device pixels instead, at
     // least a pixel wide; the stage's own scaling always applies.
-    const double e = toDevice.a * toDevice.a + toDevice.b * toDevice.b + toDevice.c * toDevice.c +
-                     toDevice.d * toDevice.d;
     const double det = std::fabs(toDevice.a * toDevice.d - toDevice.b * toDevice.c);
-    const double largest = std::sqrt((e + std::sqrt(std::max(0.0, e * e - 4 * det * det))) / 2);
+    const double largest = LargestScale(toDevice);
     if (!std::isfinite(largest) || !(largest > 0)) return;
     const double smallest = det / largest;
     const double scaleX = std::hypot(toDevice.a, toDevice.b);
@@ -385,8 +462,8 @@ void ShapeDrawer::DrawLine(const Shape& shape, uint32_t line, const Matrix& toDe
     raster_.SetClip(target.clipX0, target.clipY0, target.clipX1, target.clipY1);
     points_.clear();
     int32_t endX = 0, endY = 0;
-    for (uint32_t k = lineStart_[line]; k < lineStart_[line + 1]; ++k) {
-        const Edge& e = shape.edges[lineEdges_[k]];
+    for (uint32_t k = geometry.lineStart[line]; k < geometry.lineStart[line + 1]; ++k) {
+        const Edge& e = shape.edges[geometry.lineEdges[k]];
         if (!points_.empty() && (e.x0 != endX || e.y0 != endY)) {
             StrokeCollected(style, width, tolerance, inShapeSpace ? &toDevice : nullptr);
             points_.clear();
@@ -451,7 +528,7 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
             out.clip = clip;
         }
         const StylePaint& paint = stylePaints_[style];
-        if (paint.gradient == kSolid) {
+        if (!paint.gradient) {
             AddSolidSpan(paint.color, length, whole ? nullptr : coverage, out);
         } else if (shadesFrom_) {
             AddShadedSpan(shadesFrom_ + shadesAt_, length, whole ? nullptr : coverage, out);
@@ -459,10 +536,10 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
         } else if (shadesInto_) {
             const size_t at = shadesInto_->size();
             shadesInto_->resize(at + static_cast<size_t>(length));
-            ShadeSpan(gradients_[paint.gradient], x, y, length, shadesInto_->data() + at);
+            ShadeSpan(*paint.gradient, x, y, length, shadesInto_->data() + at);
             AddShadedSpan(shadesInto_->data() + at, length, whole ? nullptr : coverage, out);
         } else {
-            AddSpan(gradients_[paint.gradient], x, y, length, whole ? nullptr : coverage, out);
+            AddSpan(*paint.gradient, x, y, length, whole ? nullptr : coverage, out);
         }
         if (!whole) parts_.push_back({x, x + length});
     };

@@ -1,4 +1,4 @@
-#include "movie/raster.h"
+#include "movie/render/raster.h"
 
 namespace movie {
 
@@ -15,6 +15,13 @@ double Tame(double v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
+// The smallest whole number at or above `v`, which lies well inside the range of an int64:
+// truncation rounds towards zero, which is the ceiling below zero already.
+double Ceiling(double v) {
+    const auto whole = static_cast<int64_t>(v);
+    return static_cast<double>(whole < v ? whole + 1 : whole);
+}
+
 }  // namespace
 
 void Rasterizer::Reset(int width, int height, bool antiAliased) {
@@ -27,8 +34,7 @@ void Rasterizer::Reset(int width, int height, bool antiAliased) {
     clipY1_ = height_;
     minY_ = height_;
     maxY_ = 0;
-    if (accumulation_.size() < static_cast<size_t>(width_) + 2) {
-        accumulation_.assign(static_cast<size_t>(width_) + 2, 0);
+    if (coverage_.size() < static_cast<size_t>(width_) + 2) {
         coverage_.assign(static_cast<size_t>(width_) + 2, 0);
         whole_.assign(static_cast<size_t>(width_) + 2, 255);
     }
@@ -69,9 +75,32 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     }
     if (y1 > bottom) y1 = bottom;
     if (!std::isfinite(x0) || !std::isfinite(dxdy)) return;
+    // One that no sample line crosses would be carried through the sweep for nothing: short
+    // lines of detailed shapes often fall between two.
+    if (!(FirstSampleLineFrom(y0) < y1)) return;
     segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle});
     minY_ = std::min(minY_, y0);
     maxY_ = std::max(maxY_, y1);
+}
+
+double Rasterizer::FirstSampleLineFrom(double y) const {
+    // Sample lines lie at n / perRow + offset for whole n, which is what SampleY gives to the
+    // last bit; a guess from `y` is settled by comparing with the very values the sweep uses.
+    const double perRow = antiAliased_ ? 4 : 1;
+    const double offset = antiAliased_ ? 0.125 : 0.5;
+    const double step = 1 / perRow;
+    double line = Ceiling((y - offset) * perRow) * step + offset;
+    if (line < y) {
+        line += step;
+    } else if (line - step >= y) {
+        line -= step;
+    }
+    return line;
+}
+
+void Rasterizer::AddSharedPath(const Point* points, size_t count, uint32_t style,
+                               uint32_t otherStyle) {
+    for (size_t i = 1; i < count; ++i) AddSharedLine(points[i - 1], points[i], style, otherStyle);
 }
 
 void Rasterizer::AddPolygon(const Polyline& points, uint32_t style) {
@@ -97,6 +126,9 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
         lastRun_.resize(styles, -1);
     }
     SortByFirstSampleLine();
+    const double perPixel = antiAliased_ ? 4 : 1;
+    runLeft_ = clipX0_ * perPixel;
+    runRight_ = clipX1_ * perPixel;
     crossings_.clear();
     rowStyles_.clear();
     nextSegment_ = 0;
@@ -117,16 +149,18 @@ void Rasterizer::SortByFirstSampleLine() {
                   [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
         return;
     }
-    const auto sampleY = [&](int index) {
-        return SampleY(firstRow + index / perRow, index % perRow);
-    };
+    // SampleY(firstRow + index / perRow, index % perRow), to the last bit: every term is a
+    // small multiple of a power of two.
+    const double firstY = firstRow + (antiAliased_ ? 0.125 : 0.5);
+    const double step = 1.0 / perRow;
+    const auto sampleY = [&](int index) { return firstY + index * step; };
     lineOf_.resize(segments_.size());
     lineStart_.assign(static_cast<size_t>(lines) + 2, 0);
     for (size_t i = 0; i < segments_.size(); ++i) {
         const double top = segments_[i].yTop;
         // A first guess from the top's position, then settled by the very comparison the sweep
         // makes, so that rounding cannot put a segment a line early or late.
-        const double guess = std::ceil((top - firstRow) * perRow - 0.5);
+        const double guess = Ceiling((top - firstRow) * perRow - 0.5);
         int line = static_cast<int>(std::clamp(guess, 0.0, static_cast<double>(lines)));
         while (line < lines && !(top <= sampleY(line))) ++line;
         while (line > 0 && top <= sampleY(line - 1)) --line;
@@ -204,59 +238,41 @@ void Rasterizer::WalkCrossings(FillRule rule) {
 }
 
 template <FillRule rule>
-void Rasterizer::WalkCrossingsUnder() {
-    inside_.clear();
-    double from = 0;
-    for (const Crossing& c : crossings_) {
-        const Segment& s = c.segment;
-        const uint32_t topBefore = inside_.empty() ? kNoStyle : inside_.back();
-        bool changed = Wind<rule>(s.style, s.dir);
-        if (s.otherStyle != kNoStyle) changed = Wind<rule>(s.otherStyle, -s.dir) || changed;
-        if (!changed) continue;
-        const uint32_t topAfter = inside_.empty() ? kNoStyle : inside_.back();
-        if (topBefore == topAfter) continue;
-        if (topBefore != kNoStyle) AddRun(topBefore, from, c.x);
-        from = c.x;
-    }
-    // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
-    if (inside_.empty() && rule == FillRule::NonZero) return;
-    for (const Crossing& c : crossings_) {
-        winding_[c.segment.style] = 0;
-        if (c.segment.otherStyle != kNoStyle) winding_[c.segment.otherStyle] = 0;
-    }
-}
-
-template <FillRule rule>
-bool Rasterizer::Wind(uint32_t style, int dir) {
+inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles) {
     const int before = winding_[style];
     const int after = before + dir;
     winding_[style] = after;
+    windingStyles += (after != 0) - (before != 0);
     const bool wasIn = rule == FillRule::NonZero ? before != 0 : (before & 1) != 0;
     const bool isIn = rule == FillRule::NonZero ? after != 0 : (after & 1) != 0;
     if (wasIn == isIn) return false;
+    // Mostly a region is entered as the only one or left as the topmost: the ends of the list.
     if (isIn) {
-        inside_.insert(std::lower_bound(inside_.begin(), inside_.end(), style), style);
+        if (inside_.empty() || inside_.back() < style) {
+            inside_.push_back(style);
+        } else {
+            inside_.insert(std::lower_bound(inside_.begin(), inside_.end(), style), style);
+        }
+    } else if (inside_.back() == style) {
+        inside_.pop_back();
     } else {
         inside_.erase(std::lower_bound(inside_.begin(), inside_.end(), style));
     }
     return true;
 }
 
-void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
+inline int Rasterizer::SamplePosition(double x) const {
     // Anti-aliased: four sample positions a pixel, at the centres of its quarters, counted in
     // sixteenths so that a sample stands for four of them.
     // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
-    const int step = antiAliased_ ? 4 : 1;
-    const double perPixel = antiAliased_ ? 16.0 / step : 1;
-    const double left = clipX0_ * perPixel, right = clipX1_ * perPixel;
     // Clamped to the target first, the position is small and not negative, so truncation
     // finds its ceiling without a library call.
-    const auto sample = [&](double x) {
-        const double v = std::clamp(x * perPixel - 0.5, left, right);
-        const int whole = static_cast<int>(v);
-        return step * (whole + (whole < v ? 1 : 0));
-    };
-    const int a = sample(xFrom), b = sample(xTo);
+    const double v = std::clamp(x * (antiAliased_ ? 4 : 1) - 0.5, runLeft_, runRight_);
+    const int whole = static_cast<int>(v);
+    return (antiAliased_ ? 4 : 1) * (whole + (whole < v ? 1 : 0));
+}
+
+inline void Rasterizer::AddRun(uint32_t style, int a, int b) {
     if (a >= b) return;
     const int32_t index = static_cast<int32_t>(runs_.size());
     runs_.push_back({a, b, -1});
@@ -267,6 +283,34 @@ void Rasterizer::AddRun(uint32_t style, double xFrom, double xTo) {
         runs_[lastRun_[style]].next = index;
     }
     lastRun_[style] = index;
+}
+
+template <FillRule rule>
+void Rasterizer::WalkCrossingsUnder() {
+    inside_.clear();
+    int windingStyles = 0;  // styles whose winding is not zero
+    uint32_t top = kNoStyle;
+    int from = 0;
+    for (const Crossing& c : crossings_) {
+        const Segment& s = c.segment;
+        bool changed = Wind<rule>(s.style, s.dir, windingStyles);
+        if (s.otherStyle != kNoStyle) {
+            changed = Wind<rule>(s.otherStyle, -s.dir, windingStyles) || changed;
+        }
+        if (!changed) continue;
+        const uint32_t now = inside_.empty() ? kNoStyle : inside_.back();
+        if (now == top) continue;
+        const int at = SamplePosition(c.x);
+        if (top != kNoStyle) AddRun(top, from, at);
+        from = at;
+        top = now;
+    }
+    // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
+    if (windingStyles == 0) return;
+    for (const Crossing& c : crossings_) {
+        winding_[c.segment.style] = 0;
+        if (c.segment.otherStyle != kNoStyle) winding_[c.segment.otherStyle] = 0;
+    }
 }
 
 }  // namespace movie

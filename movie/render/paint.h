@@ -3,6 +3,7 @@
 // source-over with premultiplied alpha onto RGBA rows.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "movie/model.h"
@@ -41,6 +42,10 @@ struct Paint {
 // style paints nothing (bitmaps, for now, and gradients without stops).
 bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& transform,
                Paint& paint, bool antiAliased = false);
+// Places a gradient `paint` that MakePaint made for `style` under another matrix: its ramp
+// stays, so a gradient that only moves is not built again.
+void PlacePaint(const FillStyle& style, const Matrix& toDevice, Paint& paint);
+bool IsGradient(FillKind kind);
 void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);
 
 // Premultiplied R, G, B and A of one pixel summed over the regions that share it, in four
@@ -83,6 +88,9 @@ void MergeSumsIntoMask(PixelSum* sums, uint8_t* mask, int length, const uint8_t*
 // Merges `length` pixels covered whole into mask coverage `mask`, weighted by `clip` when there
 // is one, as MergeSumsIntoMask would merge them one region's paint at a time.
 void MergeWholeIntoMask(uint8_t* mask, int length, const uint8_t* clip);
+
+// Sets `count` RGBA pixels to the opaque colour (r, g, b).
+void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint8_t b);
 
 // a * b / 255, rounded.
 inline uint32_t MulDiv255(uint32_t a, uint32_t b) {

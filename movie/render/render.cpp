@@ -1,4 +1,4 @@
-#include "movie/render.h"
+#include "movie/render/render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "movie/morph/morph_shape.h"
-#include "movie/render_shape.h"
-#include "movie/render_transform.h"
+#include "movie/render/render_shape.h"
+#include "movie/render/render_transform.h"
 
 namespace movie {
 
@@ -101,11 +101,7 @@ bool StageToPicture(const Rect& stage, int width, int height, Matrix& view, int 
 }
 
 void FillBackground(Image& target, Rgba color) {
-    const uint8_t bytes[4] = {color.r, color.g, color.b, 255};
-    uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    uint8_t* pixel = target.rgba.data();
-    for (size_t i = 0; i + 3 < target.rgba.size(); i += 4) std::memcpy(pixel + i, &word, 4);
+    FillOpaque(target.rgba.data(), target.rgba.size() / 4, color.r, color.g, color.b);
 }
 
 void FrameRenderer::Render(const Movie& movie, const TimelineState& root, Image& target,

@@ -1,7 +1,7 @@
 #pragma once
 // Quadratic curves as straight segments, no point further than a tolerance from the curve.
 
-#include "movie/geometry.h"
+#include "movie/render/geometry.h"
 
 namespace movie {
 

@@ -1,4 +1,4 @@
-#include "movie/stroke.h"
+#include "movie/render/stroke.h"
 
 #include <algorithm>
 #include <cmath>

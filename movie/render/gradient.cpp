@@ -1,4 +1,4 @@
-#include "movie/gradient.h"
+#include "movie/render/gradient.h"
 
 namespace movie {
 

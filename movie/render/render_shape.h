@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "movie/geometry.h"
+#include "movie/render/geometry.h"
 #include "movie/image.h"
 #include "movie/model.h"
-#include "movie/paint.h"
-#include "movie/raster.h"
+#include "movie/render/paint.h"
+#include "movie/render/raster.h"
+#include "movie/render/shape_geometry.h"
 
 namespace movie {
 
@@ -52,7 +54,7 @@ class ShapeDrawer {
               double viewScale, const DrawTarget& target,
               const std::shared_ptr<const Character>* owner = nullptr);
     // Forgets the coverage of shapes not drawn, or not drawn in the same place, since the last
-    // call.
+    // call, and what was prepared for shapes not drawn at all.
     void EndFrame();
 
     // Edges in device pixels never stray further than this from the true curves. A fifth of a
@@ -64,6 +66,14 @@ class ShapeDrawer {
     static constexpr int kSightingsBeforeKeeping = 2;
     // Places one character is kept in at once: a glyph, say, drawn many times over a frame.
     static constexpr size_t kMaxPlaces = 64;
+    // Prepared shapes stop growing at this many bytes in all.
+    static constexpr size_t kMaxPreparedBytes = size_t{128} << 20;
+    // Zooming in past the scale a shape was flattened for flattens it again for this much more,
+    // so that a slow zoom flattens anew only now and then...
+    static constexpr double kFlattenHeadroom = 1.25;
+    // ...and zooming out this far flattens it again coarser, so that it does not carry more
+    // points than it needs.
+    static constexpr double kCoarsestFlattening = 2;
 
   private:
     // One run of coverage as the rasterizer gave it, or the end of a row.
@@ -106,6 +116,22 @@ class ShapeDrawer {
         std::vector<KeptSweep> sweeps;
     };
 
+    // What a shape drawn from frame to frame keeps whatever its matrix: its geometry and the
+    // paints of its gradients, which depend only on the colour transform until placed.
+    struct Prepared {
+        std::weak_ptr<const Character> owner;
+        bool used = false;  // drawn since the last EndFrame
+        ShapeGeometry geometry;
+        std::vector<uint32_t> slotOf;  // fill index to its place in `paints`, or kNoSlot
+        std::deque<Paint> paints;      // of the gradient fills
+        std::vector<bool> paintsAny;   // whether each of `paints` paints anything
+        ColorTransform paintedWith;    // what the ramps of `paints` were built for
+        size_t Bytes() const { return geometry.Bytes() + paints.size() * sizeof(Paint); }
+    };
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    // The prepared state of `shape` when `owner` holds it, else a scratch one made afresh.
+    Prepared& Prepare(const Shape& shape, const Matrix& toDevice, const ColorTransform& colors,
+                      bool masking, const std::shared_ptr<const Character>* owner);
     KeptShape* FindKept(const std::shared_ptr<const Character>& owner, const Matrix& toDevice,
                         double viewScale, const DrawTarget& target);
     void DrawKept(const Shape& shape, KeptShape& kept, const Matrix& toDevice,
@@ -115,15 +141,24 @@ class ShapeDrawer {
     bool LinePaint(const LineStyle& style, const Matrix& toDevice, const ColorTransform& colors,
                    const DrawTarget& target, Paint& paint);
     bool OffTarget(const Shape& shape, const Matrix& toDevice, const DrawTarget& target) const;
-    void BucketEdges(const Shape& shape);
-    // Fills (first, last] of a style group in one sweep, so that their shared edges leave no seam.
-    void DrawFills(const Shape& shape, uint32_t first, uint32_t last, const Matrix& toDevice,
-                   const ColorTransform& colors, const DrawTarget& target);
-    void DrawLine(const Shape& shape, uint32_t line, const Matrix& toDevice,
-                  const ColorTransform& colors, double viewScale, const DrawTarget& target);
+    // Fills (first, last] of style group `group` (from 1) in one sweep, so that their shared
+    // edges leave no seam.
+    void DrawFills(const Shape& shape, uint32_t group, uint32_t first, uint32_t last,
+                   const Matrix& toDevice, const ColorTransform& colors, const DrawTarget& target,
+                   Prepared& prepared);
+    // Sets the paint of `style` to the gradient fill `fill`, kept in `prepared`.
+    bool SetPreparedPaint(uint32_t style, const Shape& shape, uint32_t fill, const Matrix& toDevice,
+                          const ColorTransform& colors, const DrawTarget& target,
+                          Prepared& prepared);
+    void DrawLine(const Shape& shape, const ShapeGeometry& geometry, uint32_t line,
+                  const Matrix& toDevice, const ColorTransform& colors, double viewScale,
+                  const DrawTarget& target);
     // Adds an edge bounding `style` as drawn and `otherStyle` against it (either may be none).
     void AddCurve(Point from, Point control, Point to, uint32_t style, uint32_t otherStyle,
                   const DrawTarget& target);
+    // Adds a flattened edge from `from` through `points` (in the shape's space) likewise.
+    void AddFlattened(Point from, std::span<const Point> points, const Matrix& toDevice,
+                      uint32_t style, uint32_t otherStyle, const DrawTarget& target);
     // Strokes the points collected, `width` and `tolerance` in the points' space; `toDevice`
     // takes the outline to device pixels when the points are still in the shape's space.
     void StrokeCollected(const LineStyle& style, double width, double tolerance,
@@ -144,24 +179,24 @@ class ShapeDrawer {
     // the rest, far larger, are laid out in gradients_ only as many as the sweep needs.
     struct StylePaint {
         PremultipliedColor color;
-        uint32_t gradient = kSolid;  // its place in gradients_, or kSolid
+        const Paint* gradient = nullptr;  // none for a solid colour
     };
-    static constexpr uint32_t kSolid = UINT32_MAX;
     // Prepares the paint of `style` by `make` (a Paint& -> bool, as MakePaint); false when the
     // style paints nothing.
     template <class Make>
     bool SetPaint(uint32_t style, Make make);
     std::vector<StylePaint> stylePaints_;
-    std::vector<Paint> gradients_;
+    std::deque<Paint> gradients_;  // where their places do not move as more are laid out
     uint32_t gradientsUsed_ = 0;
     std::vector<uint32_t> styleOf_;           // fill index to style of the sweep under way, or none
     std::vector<uint32_t> styleFills_;        // style of the sweep under way to fill index
     std::vector<PixelSum> sums_;              // one row of summed premultiplied paint
     std::vector<std::pair<int, int>> parts_;  // columns [first, end) of the row with sums
-    // Edge indexes grouped by fill style and by line style, in file order within each group.
-    std::vector<uint32_t> fillStart_, fillEdges_, lineStart_, lineEdges_;
     Polyline points_;
     std::unordered_map<const Character*, std::vector<KeptShape>> kept_;
+    std::unordered_map<const Character*, Prepared> prepared_;
+    Prepared scratch_;  // for shapes that are not kept
+    size_t preparedBytes_ = 0;
     KeptShape* capture_ = nullptr;    // where the shape being built keeps its sweeps
     KeptSweep* recording_ = nullptr;  // the sweep under way, when kept
     size_t keptBytes_ = 0;

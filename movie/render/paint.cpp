@@ -1,11 +1,11 @@
-#include "movie/paint.h"
+#include "movie/render/paint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "movie/gradient.h"
-#include "movie/render_transform.h"
+#include "movie/render/gradient.h"
+#include "movie/render/render_transform.h"
 
 namespace movie {
 
@@ -84,10 +84,7 @@ void DepositWhole(const SpanOutput& out, int length, PremultipliedColor c) {
     }
     if (c.a == 0) return;
     if (c.a == 255) {
-        const uint8_t bytes[4] = {c.r, c.g, c.b, 255};
-        uint32_t word;
-        std::memcpy(&word, bytes, 4);
-        for (int i = 0; i < length; ++i) std::memcpy(out.pixels + 4 * i, &word, 4);
+        FillOpaque(out.pixels, static_cast<size_t>(length), c.r, c.g, c.b);
         return;
     }
     const uint32_t keep = 255 - c.a;
@@ -175,6 +172,16 @@ void ShadeGradientEach(const Paint& paint, int x, int y, int length, Take take) 
 
 }  // namespace
 
+void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint8_t b) {
+    // Two pixels a word: rows of one colour are most of what a frame writes.
+    const uint8_t bytes[8] = {r, g, b, 255, r, g, b, 255};
+    uint64_t pair;
+    std::memcpy(&pair, bytes, 8);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) std::memcpy(pixels + 4 * i, &pair, 8);
+    if (i < count) std::memcpy(pixels + 4 * i, &pair, 4);
+}
+
 Rgba Transformed(Rgba color, const ColorTransform& t) {
     return {TransformChannel(color.r, t.mul[0], t.add[0]),
             TransformChannel(color.g, t.mul[1], t.add[1]),
@@ -208,18 +215,28 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
     if (!BuildRamp(style.gradient, transform, paint.ramp, paint.jumps)) return false;
     paint.spread = style.gradient.spread;
     paint.antiAliased = antiAliased;
+    PlacePaint(style, toDevice, paint);
+    return true;
+}
+
+bool IsGradient(FillKind kind) {
+    return kind == FillKind::LinearGradient || kind == FillKind::RadialGradient ||
+           kind == FillKind::FocalRadialGradient;
+}
+
+void PlacePaint(const FillStyle& style, const Matrix& toDevice, Paint& paint) {
     Matrix inverse;
     if (!Invert(Multiply(toDevice, style.matrix), inverse)) {
         // The gradient square is squashed flat: every pixel lies past its far end.
         paint.kind = Paint::Kind::Solid;
         paint.color = paint.ramp[255];
-        return true;
+        return;
     }
     // The gradient square spans -16384..16384 twips on both axes.
     if (style.kind == FillKind::LinearGradient) {
         paint.kind = Paint::Kind::LinearGradient;
         paint.mapping = {inverse.a / 32768, inverse.c / 32768, inverse.tx / 32768 + 0.5, 0, 0, 0};
-        return true;
+        return;
     }
     paint.mapping = {inverse.a / 16384, inverse.c / 16384, inverse.tx / 16384,
                      inverse.b / 16384, inverse.d / 16384, inverse.ty / 16384};
@@ -229,7 +246,6 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
         const double f = style.gradient.focalPoint;
         paint.focal = std::isfinite(f) ? std::clamp(f, -kFocalLimit, kFocalLimit) : 0;
     }
-    return true;
 }
 
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,

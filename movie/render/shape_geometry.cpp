@@ -1,0 +1,116 @@
+#include "movie/render/shape_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "movie/render/flatten.h"
+
+namespace movie {
+
+namespace {
+
+// Counting sort of edge indexes by a style index 1..styles; index 0 and out-of-range indexes
+// (a hostile file's) land nowhere.
+template <class StylesOf>
+void Bucket(const std::vector<Edge>& edges, size_t styles, StylesOf stylesOf,
+            std::vector<uint32_t>& start, std::vector<uint32_t>& members) {
+    start.assign(styles + 2, 0);
+    for (const Edge& e : edges) {
+        stylesOf(e, [&](uint32_t s) {
+            if (s >= 1 && s <= styles) ++start[s + 1];
+        });
+    }
+    for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+    members.resize(start.back());
+    for (uint32_t i = 0; i < edges.size(); ++i) {
+        stylesOf(edges[i], [&](uint32_t s) {
+            if (s >= 1 && s <= styles) members[start[s]++] = i;
+        });
+    }
+    // The second pass moved each start to the next one's; shift back.
+    for (size_t s = start.size() - 1; s > 0; --s) start[s] = start[s - 1];
+    start[0] = 0;
+}
+
+}  // namespace
+
+double LargestScale(const Matrix& m) {
+    const double e = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d;
+    const double det = std::fabs(m.a * m.d - m.b * m.c);
+    return std::sqrt((e + std::sqrt(std::max(0.0, e * e - 4 * det * det))) / 2);
+}
+
+void ShapeGeometry::Group(const Shape& shape) {
+    // The fills each group draws, as the drawer walks the groups: a group whose end lies
+    // within fills already drawn adds none.
+    const size_t fills = shape.fills.size();
+    std::vector<uint32_t> groupOf(fills + 1, 0);
+    uint32_t drawn = 0;
+    for (size_t k = 0; k < shape.groups.size(); ++k) {
+        const uint32_t end = std::min<uint32_t>(shape.groups[k].fillEnd, fills);
+        for (uint32_t f = drawn + 1; f <= end; ++f) groupOf[f] = static_cast<uint32_t>(k + 1);
+        drawn = std::max(drawn, end);
+    }
+    fillUsed.assign(fills + 1, false);
+    Bucket(
+        shape.edges, shape.groups.size(),
+        [&](const Edge& e, auto take) {
+            if (e.fill0 == e.fill1) return;  // the same fill on both sides bounds nothing
+            const uint32_t g0 = e.fill0 <= fills ? groupOf[e.fill0] : 0;
+            const uint32_t g1 = e.fill1 <= fills ? groupOf[e.fill1] : 0;
+            if (g0) fillUsed[e.fill0] = true;
+            if (g1) fillUsed[e.fill1] = true;
+            take(g0);
+            if (g1 != g0) take(g1);
+        },
+        groupStart, groupEdges);
+    Bucket(
+        shape.edges, shape.lines.size(), [](const Edge& e, auto take) { take(e.line); }, lineStart,
+        lineEdges);
+    Forget();
+    tooFineFrom_ = std::numeric_limits<double>::infinity();
+}
+
+void ShapeGeometry::Forget() {
+    points_.clear();
+    start_.clear();
+    flatFor_ = 0;
+}
+
+bool ShapeGeometry::Flatten(const Shape& shape, double scale, double tolerance) {
+    Forget();
+    start_.assign(shape.edges.size() + 1, 0);
+    const double inShape = tolerance / scale;
+    if (!std::isfinite(inShape) || !(inShape > 0)) return false;
+    for (size_t i = 0; i < shape.edges.size(); ++i) {
+        const Edge& e = shape.edges[i];
+        // Edges that bound no fill are only stroked, and strokes flatten on their own.
+        if (e.fill0 != e.fill1) {
+            const Point to{static_cast<double>(e.x1), static_cast<double>(e.y1)};
+            if (e.curved) {
+                FlattenQuadratic({static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                                 {static_cast<double>(e.cx), static_cast<double>(e.cy)}, to,
+                                 inShape, points_);
+            } else {
+                points_.push_back(to);
+            }
+            if (points_.size() > kMaxPoints) {
+                Forget();
+                tooFineFrom_ = std::min(tooFineFrom_, scale);
+                return false;
+            }
+        }
+        start_[i + 1] = static_cast<uint32_t>(points_.size());
+    }
+    flatFor_ = scale;
+    return true;
+}
+
+size_t ShapeGeometry::Bytes() const {
+    return points_.size() * sizeof(Point) + fillUsed.size() / 8 +
+           (start_.size() + groupStart.size() + groupEdges.size() + lineStart.size() +
+            lineEdges.size()) *
+               sizeof(uint32_t);
+}
+
+}  // namespace movie

@@ -1,0 +1,63 @@
+#pragma once
+// What drawing a shape needs that does not change with where it is drawn: its edges grouped by
+// style, and its fill edges flattened in the shape's own space, finely enough for a scale. Kept
+// while a shape moves, pans or zooms a little, it spares every frame the grouping and the
+// flattening of every curve again: only the points are carried to the device.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "movie/render/geometry.h"
+#include "movie/model.h"
+
+namespace movie {
+
+// The most a matrix stretches any length: its largest singular value.
+double LargestScale(const Matrix& m);
+
+class ShapeGeometry {
+  public:
+    // Groups `shape`'s edges by style; forgets any flattening made for another shape.
+    void Group(const Shape& shape);
+    // Flattens the fill edges so that no point strays more than `tolerance` device pixels from
+    // the true curves under any matrix that stretches by `scale` at most. False, leaving nothing
+    // flattened, when that would take more than kMaxPoints: at such a zoom most of the shape lies
+    // off the picture, and only the visible curves are worth flattening, frame by frame.
+    bool Flatten(const Shape& shape, double scale, double tolerance);
+    // Whether flattening for `scale` is known to take too many points, found so before.
+    bool TooFineFor(double scale) const { return scale >= tooFineFrom_; }
+    bool Flat() const { return flatFor_ > 0; }
+    // Drops the flattening, so that the shape's curves are flattened where it is drawn.
+    void Forget();
+    // The largest scale the flattening is good for.
+    double FlatFor() const { return flatFor_; }
+    // The points of edge `edge` after its start, ending with its end.
+    std::span<const Point> PointsOf(uint32_t edge) const {
+        return {points_.data() + start_[edge], points_.data() + start_[edge + 1]};
+    }
+
+    // Style group k (from 1) draws the fills its own group adds, in one sweep over the edges
+    // groupEdges[groupStart[k] .. groupStart[k+1]): each edge bounding any of them, once, in file
+    // order. Groups adding no fill of their own have none.
+    std::vector<uint32_t> groupStart, groupEdges;
+    // Whether fill style s (from 1) bounds anything.
+    std::vector<bool> fillUsed;
+    // Line styles 1..n: the indexes of their edges are lineEdges[lineStart[s] .. lineStart[s+1]),
+    // in file order.
+    std::vector<uint32_t> lineStart, lineEdges;
+
+    size_t Bytes() const;
+
+    static constexpr size_t kMaxPoints = size_t{1} << 21;
+
+  private:
+    std::vector<Point> points_;  // twips
+    std::vector<uint32_t> start_;
+    double flatFor_ = 0;
+    double tooFineFrom_ = std::numeric_limits<double>::infinity();
+};
+
+}  // namespace movie
