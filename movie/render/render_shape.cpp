@@ -142,16 +142,15 @@ ShapeDrawer::Prepared& ShapeDrawer::Prepare(const Shape& shape, const Matrix& to
     prepared->used = true;
     ShapeGeometry& geometry = prepared->geometry;
     const size_t before = prepared == &scratch_ ? 0 : prepared->Bytes();
-    const bool stale = fresh || !geometry.Flat() || scale > geometry.FlatFor() ||
-                       scale * kCoarsestFlattening < geometry.FlatFor();
+    // Curves are flattened for the scale they are drawn at and kept while it holds: a pan reuses
+    // them, a zoom flattens again. Flattening kept from another scale would make a frame's
+    // pixels depend on the frames drawn before it, and a captured frame would no longer be the
+    // frame as drawn afresh.
+    const bool stale = fresh || !geometry.Flat() || scale != geometry.FlatFor();
     if (stale && geometry.TooFineFor(scale)) {
         geometry.Forget();
     } else if (stale) {
-        const bool zoomingIn = !fresh && geometry.Flat() && scale > geometry.FlatFor();
-        if (!geometry.Flatten(shape, zoomingIn ? scale * kFlattenHeadroom : scale, kTolerance) &&
-            zoomingIn) {
-            geometry.Flatten(shape, scale, kTolerance);
-        }
+        geometry.Flatten(shape, scale, kTolerance);
     }
     if (prepared != &scratch_)
         preparedBytes_ += prepared->Bytes() - std::min(before, prepared->Bytes());

@@ -68,12 +68,6 @@ class ShapeDrawer {
     static constexpr size_t kMaxPlaces = 64;
     // Prepared shapes stop growing at this many bytes in all.
     static constexpr size_t kMaxPreparedBytes = size_t{128} << 20;
-    // Zooming in past the scale a shape was flattened for flattens it again for this much more,
-    // so that a slow zoom flattens anew only now and then...
-    static constexpr double kFlattenHeadroom = 1.25;
-    // ...and zooming out this far flattens it again coarser, so that it does not carry more
-    // points than it needs.
-    static constexpr double kCoarsestFlattening = 2;
 
   private:
     // One run of coverage as the rasterizer gave it, or the end of a row.
