@@ -174,6 +174,23 @@ files_of_drive_c() {
 folder='C:\Program Files\Varnex 闪客 工具'
 case $journey in
   install_and_uninstall)
+    # The setup program's first page, for a person to see that it speaks Chinese; the window is
+    # found by its Chinese caption. Nothing is installed before the next page, so it is just ended.
+    wine_env_run "$setup" >"$work/setup_window.log" 2>&1 &
+    shown=$!
+    window=''
+    for _ in $(seq 1 600); do
+      window=$(xdotool search --name '^Varnex Flash 安装$' 2>/dev/null | head -n 1) || true
+      [ -n "$window" ] || ! kill -0 "$shown" 2>/dev/null && break
+      sleep 0.1
+    done
+    [ -n "$window" ] || fail "the setup program showed no window \"Varnex Flash 安装\""
+    sleep 1  # let it paint
+    import -window "$window" "$work/setup_page.png"
+    kill "$shown"
+    wait "$shown" 2>/dev/null || true
+    wine_env_keep_picture "$work/setup_page.png" installer_welcome
+
     python3 "$here/player_movie.py" "$work/waves.swf"
     files_of_drive_c >"$work/files_before.txt"
     run_setup "$folder"
