@@ -2,7 +2,7 @@
 # Runs one journey of the setup program under Wine: the setup program compiled from the shipped
 # script for the Windows build the journeys drive, run silently, the installed programs used, the
 # uninstaller run; then checks the files, shortcuts, entry and settings left at each step.
-#   installer_journeys.sh install_and_uninstall | reinstall_and_damage
+#   installer_journeys.sh install_and_uninstall | reinstall_and_damage | portable_readme
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
 # VARNEX_CLI (the native varnex, whose version the entry must show).
 set -euo pipefail
@@ -280,6 +280,35 @@ case $journey in
     check_installed "$folder" "$profile\\Documents"
     run_uninstaller
     check_removed "$folder"
+    ;;
+  portable_readme)
+    # A user of the portable zip types the read-me's commands into a command prompt: they set
+    # both settings right, and the last one removes them again. The zip is the shipped 32-bit one;
+    # its programs cannot run here, but the commands are the same for any build.
+    zip=$(dirname "$VARNEX_WIN32_DIR")/package/varnex-flash-$version-win32.zip
+    [ -f "$zip" ] || fail "no $zip (scripts/package.sh makes it)"
+    python3 -m zipfile -e "$zip" "$work/unpacked"
+    unpacked=$work/unpacked/varnex-flash-$version-win32
+    commands() { sed -n "/$1/,/$2/p" "$unpacked/README.txt" | tr -d '\r' | sed -n 's/^  \(reg .*\)/\1/p'; }
+    commands '【中文】' '【English】' >"$work/chinese.txt"
+    commands '【English】' '$^' >"$work/english.txt"
+    cmp -s "$work/chinese.txt" "$work/english.txt" ||
+      fail "the read-me's two halves give different commands: $(diff "$work/chinese.txt" "$work/english.txt")"
+    [ "$(wc -l <"$work/english.txt")" = 3 ] || fail "the read-me gives: $(cat "$work/english.txt")"
+    head -n 2 "$work/english.txt" | sed 's/$/\r/' >"$work/set.bat"
+    tail -n 1 "$work/english.txt" | sed 's/$/\r/' >"$work/remove.bat"
+    wine_env_run cmd /c "$(wine_env_winpath "$work/set.bat")" >/dev/null 2>&1 ||
+      fail "the read-me's commands failed"
+    settings=$(exported_key "$settings_key")
+    player=$(bash "$here/../../package/player_length.sh" "$unpacked/ombrix.exe")
+    [ "$(exported_value "$settings" SCRStart)" = "\"$player\"" ] ||
+      fail "the read-me sets SCRStart $(exported_value "$settings" SCRStart), the zip's ombrix.exe carries $player bytes"
+    [ "$(exported_value "$settings" OutputDir)" = "\"$(escaped "$pictures")\\\\\"" ] ||
+      fail "the read-me sets OutputDir $(exported_value "$settings" OutputDir), not $pictures\\"
+    wine_env_run cmd /c "$(wine_env_winpath "$work/remove.bat")" >/dev/null 2>&1 ||
+      fail "the read-me's removing command failed"
+    [ -z "$(exported_key "$settings_key")" ] || fail "settings are left: $(exported_key "$settings_key")"
+    echo "the read-me's commands set SCRStart $player and OutputDir $pictures\\, and remove them"
     ;;
   *)
     fail "no journey named $journey"
