@@ -63,6 +63,9 @@ finish() {
   unregister
 }
 trap finish EXIT
+# A stopped check still removes the registration: the signal becomes an ordinary exit.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 if [ ! -f "$binfmt/register" ]; then
   sudo_if_needed mount -t binfmt_misc binfmt_misc "$binfmt"
