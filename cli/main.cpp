@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "suite_version.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::vector<cli::Command> AllCommands() {
 }
 
 void PrintUsage(const std::vector<cli::Command>& commands) {
-    std::fprintf(stderr, "usage:\n");
+    std::fprintf(stderr, "usage:\n  varnex --version\n");
     for (const auto& c : commands) std::fprintf(stderr, "  varnex %s %s\n", c.name.c_str(), c.usage.c_str());
 }
 
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string name = argv[1];
+    if (name == "--version") {
+        std::printf("varnex %s (%s)\n", varnex::kSuiteVersion, varnex::kSuiteProduct);
+        return 0;
+    }
     for (const auto& c : commands) {
         if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }

@@ -43,8 +43,11 @@ TEST(FileCopy, AppendsTheBytesThatFollowTheSourcesPositionAndKeepsBothPositions)
     ASSERT_TRUE(out.Write(next, sizeof(next)));
     ASSERT_TRUE(out.Write(">", 1));
     ASSERT_TRUE(out.Commit());
-    EXPECT_EQ(Contents(dir.Path() / "target"),
-              "<" + source.substr(10, 250000) + source.substr(250010, 3) + ">");
+    // Appended piece by piece: GCC 12 at -O3 takes `"<" + std::string` for an overlapping copy
+    // and stops the optimised build with a false -Wrestrict.
+    std::string expected = "<";
+    expected.append(source, 10, 250000).append(source, 250010, 3).append(">");
+    EXPECT_EQ(Contents(dir.Path() / "target"), expected);
 }
 
 TEST(FileCopy, ASourceThatEndsEarlyFails) {

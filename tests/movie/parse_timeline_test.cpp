@@ -298,11 +298,13 @@ TEST(ParseTimeline, UnknownTagsAreCountedAndSkipped) {
 
 TEST(ParseTimeline, BudgetsBoundFramesPlacementsAndActions) {
     SwfWriter w;
-    for (int i = 0; i < 10; ++i)
-        w.FrameLabel("f" + std::to_string(i))
-            .PlaceObject2(Place(1, 1))
-            .DoAction({StopAction()})
-            .ShowFrame();
+    for (int i = 0; i < 10; ++i) {
+        // Appended rather than `"f" + std::to_string(i)`, which GCC 12 at -O3 takes for an
+        // overlapping copy and stops the optimised build with a false -Wrestrict.
+        std::string label = "f";
+        label += std::to_string(i);
+        w.FrameLabel(label).PlaceObject2(Place(1, 1)).DoAction({StopAction()}).ShowFrame();
+    }
     struct Case {
         size_t ParseLimits::*budget;
         const wchar_t* mentions;

@@ -25,12 +25,13 @@ TEST(SwfWriter, TagHeadersUseTheShortFormBelow63Bytes) {
     const Bytes long63(63, 0x11);
     w.Tag(777, long63);
     w.Tag(tag::kFileAttributes, Bytes{1, 2, 3, 4}, true);
-    Bytes expected = {0x40, 0x00, 0x43, 0x02, 0xff, 0x80, 0x00};
     // Code 777, long form: (777 << 6) | 0x3f, then the 32-bit length.
-    expected.insert(expected.end(), {0x7f, 0xc2, 63, 0, 0, 0});
-    expected.insert(expected.end(), long63.begin(), long63.end());
-    expected.insert(expected.end(), {0x7f, 0x11, 4, 0, 0, 0, 1, 2, 3, 4});
-    expected.insert(expected.end(), {0x00, 0x00});  // End, added by TagBytes
+    Bytes expected = {0x40, 0x00, 0x43, 0x02, 0xff, 0x80, 0x00, 0x7f, 0xc2, 63, 0, 0, 0};
+    // Grown by push_back: GCC 12 at -O3 takes inserting a list here for an overflow and stops the
+    // optimised build with false -Warray-bounds and -Wstringop-overflow warnings.
+    for (const uint8_t byte : long63) expected.push_back(byte);
+    for (const uint8_t byte : {0x7f, 0x11, 4, 0, 0, 0, 1, 2, 3, 4}) expected.push_back(byte);
+    for (const uint8_t byte : {0x00, 0x00}) expected.push_back(byte);  // End, added by TagBytes
     EXPECT_EQ(w.TagBytes(), expected);
     EXPECT_EQ(w.FramesShown(), 1);
 }

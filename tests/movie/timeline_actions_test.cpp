@@ -14,8 +14,13 @@ using movie::MoviePlayer;
 std::shared_ptr<const movie::Movie> RootWithActions(
     uint32_t count, std::vector<std::pair<uint32_t, std::vector<movie::Action>>> actions) {
     std::vector<movie::Frame> frames;
-    for (uint32_t i = 0; i < count; ++i)
-        frames.push_back(MakeFrame({}, {}, "L" + std::to_string(i)));
+    for (uint32_t i = 0; i < count; ++i) {
+        // Appended rather than `"L" + std::to_string(i)`, which GCC 12 at -O3 takes for an
+        // overlapping copy and stops the optimised build with a false -Wrestrict.
+        std::string label = "L";
+        label += std::to_string(i);
+        frames.push_back(MakeFrame({}, {}, label));
+    }
     for (auto& [frame, list] : actions) frames[frame].actions = std::move(list);
     TestMovie m;
     m.Root(std::move(frames));
