@@ -16,7 +16,7 @@ std::shared_ptr<const movie::Movie> RootWithActions(
     std::vector<movie::Frame> frames;
     for (uint32_t i = 0; i < count; ++i)
         frames.push_back(MakeFrame({}, {}, "L" + std::to_string(i)));
-    for (auto& [frame, list] : actions) frames[frame].actions = std::move(list);
+    for (auto& [frame, list] : actions) frames[frame].actions = Blocks(list);
     TestMovie m;
     m.Root(std::move(frames));
     return m.Build();
@@ -73,7 +73,7 @@ TEST(TimelineActions, ActionJumpsBeyondTheReplayBudgetWaitButTheControlsDoNot) {
     TestMovie m;
     std::vector<movie::Frame> frames;
     for (uint16_t i = 0; i < 20; ++i) frames.push_back(MakeFrame({Remove(1), Place(1, 10, i)}));
-    frames[0].actions = {GotoAndStop(19)};
+    frames[0].actions = Blocks({GotoAndStop(19)}, frames[0].displayTags.size());
     m.Shape(10).Root(std::move(frames));
     movie::TimelineLimits limits;
     limits.maxReplayedTagsPerTick = 10;
