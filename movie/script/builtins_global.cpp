@@ -77,11 +77,13 @@ Value ParseFloat(Vm& vm, const Value&, Args args) {
 }
 
 Value IsNaN(Vm& vm, const Value&, Args args) {
-    return Value::Bool(std::isnan(vm.ToNumber(Arg(args, 0))));
+    if (args.empty()) return Value::Bool(true);
+    return Value::Bool(std::isnan(vm.ToNumber(args[0])));
 }
 
 Value IsFinite(Vm& vm, const Value&, Args args) {
-    return Value::Bool(std::isfinite(vm.ToNumber(Arg(args, 0))));
+    if (args.empty()) return Value::Bool(false);
+    return Value::Bool(std::isfinite(vm.ToNumber(args[0])));
 }
 
 Value Escape(Vm& vm, const Value&, Args args) {

@@ -9,14 +9,14 @@ namespace movie::script {
 
 namespace {
 
-std::u32string Chars(Vm& vm, const Value& self) {
+std::u16string Chars(Vm& vm, const Value& self) {
     if (self.IsObject() && self.object->kind == ObjectKind::String)
-        return DecodeUtf8(self.object->primitive.Text());
-    return DecodeUtf8(vm.ToString(self));
+        return DecodeUtf16(self.object->primitive.Text());
+    return DecodeUtf16(vm.ToString(self));
 }
 
-Value Text(std::u32string_view s) {
-    return Value::Str(EncodeUtf8(s));
+Value Text(std::u16string_view s) {
+    return Value::Str(EncodeUtf16(s));
 }
 
 Value StringCall(Vm& vm, const Value&, Args args) {
@@ -34,14 +34,14 @@ Value ValueOf(Vm& vm, const Value& self, Args) {
 }
 
 Value CharAt(Vm& vm, const Value& self, Args args) {
-    const std::u32string s = Chars(vm, self);
+    const std::u16string s = Chars(vm, self);
     const double i = std::trunc(vm.ToNumber(Arg(args, 0)));
     if (!(i >= 0) || i >= static_cast<double>(s.size())) return Value::Str("");
     return Text(s.substr(static_cast<size_t>(i), 1));
 }
 
 Value CharCodeAt(Vm& vm, const Value& self, Args args) {
-    const std::u32string s = Chars(vm, self);
+    const std::u16string s = Chars(vm, self);
     const double i = std::trunc(vm.ToNumber(Arg(args, 0)));
     if (!(i >= 0) || i >= static_cast<double>(s.size())) return Value::Number(NAN);
     return Value::Number(s[static_cast<size_t>(i)]);
@@ -57,30 +57,30 @@ Value Concat(Vm& vm, const Value& self, Args args) {
 }
 
 Value IndexOf(Vm& vm, const Value& self, Args args) {
-    const std::u32string s = Chars(vm, self);
-    const std::u32string what = DecodeUtf8(vm.ToString(Arg(args, 0)));
+    const std::u16string s = Chars(vm, self);
+    const std::u16string what = DecodeUtf16(vm.ToString(Arg(args, 0)));
     double from = args.size() > 1 ? std::trunc(vm.ToNumber(args[1])) : 0;
     if (std::isnan(from) || from < 0) from = 0;
     if (from > static_cast<double>(s.size())) return Value::Number(-1);
     const auto at = s.find(what, static_cast<size_t>(from));
-    return Value::Number(at == std::u32string::npos ? -1 : static_cast<double>(at));
+    return Value::Number(at == std::u16string::npos ? -1 : static_cast<double>(at));
 }
 
 Value LastIndexOf(Vm& vm, const Value& self, Args args) {
-    const std::u32string s = Chars(vm, self);
-    const std::u32string what = DecodeUtf8(vm.ToString(Arg(args, 0)));
-    size_t from = std::u32string::npos;
+    const std::u16string s = Chars(vm, self);
+    const std::u16string what = DecodeUtf16(vm.ToString(Arg(args, 0)));
+    size_t from = std::u16string::npos;
     if (args.size() > 1 && !args[1].IsUndefined()) {
         const double f = std::trunc(vm.ToNumber(args[1]));
         if (f < 0) return Value::Number(-1);
         if (!std::isnan(f)) from = static_cast<size_t>(std::min(f, 4e9));
     }
     const auto at = s.rfind(what, from);
-    return Value::Number(at == std::u32string::npos ? -1 : static_cast<double>(at));
+    return Value::Number(at == std::u16string::npos ? -1 : static_cast<double>(at));
 }
 
 Value Slice(Vm& vm, const Value& self, Args args) {
-    const std::u32string s = Chars(vm, self);
+    const std::u16string s = Chars(vm, self);
     const double len = static_cast<double>(s.size());
     auto pos = [&](const Value& v, double fallback) {
         if (v.IsUndefined()) return fallback;
@@ -96,7 +96,7 @@ Value Slice(Vm& vm, const Value& self, Args args) {
 }
 
 Value Substring(Vm& vm, const Value& self, Args args) {
-    const std::u32string s = Chars(vm, self);
+    const std::u16string s = Chars(vm, self);
     const double len = static_cast<double>(s.size());
     auto pos = [&](const Value& v, double fallback) {
         if (v.IsUndefined()) return fallback;
@@ -111,7 +111,7 @@ Value Substring(Vm& vm, const Value& self, Args args) {
 }
 
 Value Substr(Vm& vm, const Value& self, Args args) {
-    const std::u32string s = Chars(vm, self);
+    const std::u16string s = Chars(vm, self);
     const double len = static_cast<double>(s.size());
     double from = std::trunc(vm.ToNumber(Arg(args, 0)));
     if (std::isnan(from)) from = 0;
@@ -128,7 +128,7 @@ Value Substr(Vm& vm, const Value& self, Args args) {
 }
 
 Value Split(Vm& vm, const Value& self, Args args) {
-    const std::u32string s = Chars(vm, self);
+    const std::u16string s = Chars(vm, self);
     std::vector<Value> parts;
     size_t limit = SIZE_MAX;
     if (args.size() > 1 && !args[1].IsUndefined()) {
@@ -138,7 +138,7 @@ Value Split(Vm& vm, const Value& self, Args args) {
     if (args.empty() || args[0].IsUndefined()) {
         parts.push_back(Text(s));
     } else {
-        const std::u32string sep = DecodeUtf8(vm.ToString(args[0]));
+        const std::u16string sep = DecodeUtf16(vm.ToString(args[0]));
         if (sep.empty()) {
             for (size_t i = 0; i < s.size() && parts.size() < limit; ++i)
                 parts.push_back(Text(s.substr(i, 1)));
@@ -146,7 +146,7 @@ Value Split(Vm& vm, const Value& self, Args args) {
             size_t start = 0;
             while (parts.size() < limit) {
                 const auto at = s.find(sep, start);
-                if (at == std::u32string::npos) {
+                if (at == std::u16string::npos) {
                     parts.push_back(Text(s.substr(start)));
                     break;
                 }
@@ -160,8 +160,8 @@ Value Split(Vm& vm, const Value& self, Args args) {
 }
 
 Value ToLower(Vm& vm, const Value& self, Args) {
-    std::u32string s = Chars(vm, self);
-    for (char32_t& c : s) {
+    std::u16string s = Chars(vm, self);
+    for (char16_t& c : s) {
         if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
         else if ((c >= 0xc0 && c <= 0xde && c != 0xd7)) c += 0x20;
         else if (c >= 0x391 && c <= 0x3ab && c != 0x3a2) c += 0x20;
@@ -171,8 +171,8 @@ Value ToLower(Vm& vm, const Value& self, Args) {
 }
 
 Value ToUpper(Vm& vm, const Value& self, Args) {
-    std::u32string s = Chars(vm, self);
-    for (char32_t& c : s) {
+    std::u16string s = Chars(vm, self);
+    for (char16_t& c : s) {
         if (c >= 'a' && c <= 'z') c = c - 'a' + 'A';
         else if ((c >= 0xe0 && c <= 0xfe && c != 0xf7)) c -= 0x20;
         else if (c >= 0x3b1 && c <= 0x3cb && c != 0x3c2) c -= 0x20;
@@ -182,13 +182,13 @@ Value ToUpper(Vm& vm, const Value& self, Args) {
 }
 
 Value FromCharCode(Vm& vm, const Value&, Args args) {
-    std::string out;
+    std::u16string out16;
     for (const Value& v : args) {
         const uint32_t c = ToUint32(vm.ToNumber(v)) & 0xffff;
         if (c == 0) break;
-        AppendUtf8(out, c);
+        out16.push_back(static_cast<char16_t>(c));
     }
-    return Value::Str(out);
+    return Value::Str(EncodeUtf16(out16));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ enum FunctionFlag : uint16_t {
 
 }  // namespace
 
-Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* superProto) {
+Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
     const ScriptFunction& f = *fn->script;
     Activation act;
     act.version = f.version;
@@ -52,7 +52,7 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* superProt
     };
     auto makeSuper = [&]() {
         Object* s = Allocate(ObjectKind::SuperRef, nullptr);
-        s->superProto = superProto;
+        s->superProto = home;
         s->superThis = self;
         return Value::Obj(s);
     };
@@ -102,7 +102,9 @@ void Vm::RunBlock(std::shared_ptr<const std::vector<uint8_t>> code, Object* clip
     act.target = clip;
     act.baseClip = clip;
     act.self = Value::Obj(clip);
-    act.registers = globalRegisters;
+    // Every block starts with four empty registers of its own.
+    Value registers[4];
+    act.registers = registers;
     act.registerCount = 4;
     Interpreter interpreter(*this, act, code, sharedStack);
     try {

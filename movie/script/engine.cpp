@@ -109,8 +109,8 @@ void ScriptEngine::ActionsReached(TimelineState& state, const ActionBlock& block
 
 void ScriptEngine::InitActionsReached(const InitActionBlock& block) {
     if (!initDone_.insert(&block).second) return;
-    // Init actions run before the frame's own actions, in the main timeline's context.
-    queue_.push_front(Job{1, block.code, nullptr, {}});
+    // Init actions run before the frame's own actions, in the order the file gives them.
+    initQueue_.push_back(Job{1, block.code, nullptr, {}});
 }
 
 void ScriptEngine::QueueClipEvent(uint64_t id, uint32_t eventFlag, const std::string& method) {
@@ -129,9 +129,10 @@ void ScriptEngine::RunQueue() {
     if (running_) return;  // a job already runs the queue
     running_ = true;
     size_t guard = 0;
-    while (!queue_.empty() && ++guard < 1'000'000) {
-        Job job = std::move(queue_.front());
-        queue_.pop_front();
+    while ((!queue_.empty() || !initQueue_.empty()) && ++guard < 1'000'000) {
+        std::deque<Job>& from = initQueue_.empty() ? queue_ : initQueue_;
+        Job job = std::move(from.front());
+        from.pop_front();
         if (vm_.Aborted()) continue;
         if (job.code && job.self == nullptr) {
             Object* clip = ClipObject(job.clipId);
@@ -150,6 +151,7 @@ void ScriptEngine::RunQueue() {
         }
     }
     queue_.clear();
+    initQueue_.clear();
     running_ = false;
 }
 

@@ -111,6 +111,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     Object* rootObject_ = nullptr;
     std::unordered_map<uint64_t, ClipInfo> clips_;
     std::deque<Job> queue_;
+    std::deque<Job> initQueue_;
     std::unordered_set<const InitActionBlock*> initDone_;
     double time_ = 0;
     size_t allocatedAtLastCollect_ = 0;

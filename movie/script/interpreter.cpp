@@ -393,10 +393,13 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                        Completion& out) {
     const auto& c = *code_;
     const int version = act_.version;
-    auto number = [&](const Value& v) { return vm_.ToNumber(v); };
+    auto number = [&](const Value& v) {
+        const double n = vm_.ToNumber(v);
+        // Version 4 arithmetic has no NaN: it reads as 0.
+        return version < 5 && std::isnan(n) ? 0.0 : n;
+    };
     auto boolResult = [&](bool b) {
-        // Version 4 players push comparison results as numbers.
-        Push(version < 5 ? Value::Number(b ? 1 : 0) : Value::Bool(b));
+        Push(Value::Bool(b));
     };
     auto clipOf = [&](Object* o) -> Object* {
         return o && o->kind == ObjectKind::Clip ? o : nullptr;
@@ -418,22 +421,26 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kStopSounds:
             break;
         case kAdd: {
-            const double b = number(Pop()), a = number(Pop());
+            const Value bv = Pop(), av = Pop();
+            const double a = number(av), b = number(bv);
             Push(Value::Number(a + b));
             break;
         }
         case kSubtract: {
-            const double b = number(Pop()), a = number(Pop());
+            const Value bv = Pop(), av = Pop();
+            const double a = number(av), b = number(bv);
             Push(Value::Number(a - b));
             break;
         }
         case kMultiply: {
-            const double b = number(Pop()), a = number(Pop());
+            const Value bv = Pop(), av = Pop();
+            const double a = number(av), b = number(bv);
             Push(Value::Number(a * b));
             break;
         }
         case kDivide: {
-            const double b = number(Pop()), a = number(Pop());
+            const Value bv = Pop(), av = Pop();
+            const double a = number(av), b = number(bv);
             if (b == 0 && version < 5) {
                 Push(Value::Str("#ERROR#"));
             } else {
@@ -442,12 +449,14 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             break;
         }
         case kEquals: {
-            const double b = number(Pop()), a = number(Pop());
+            const Value bv = Pop(), av = Pop();
+            const double b = number(bv), a = number(av);
             boolResult(a == b);
             break;
         }
         case kLess: {
-            const double b = number(Pop()), a = number(Pop());
+            const Value bv = Pop(), av = Pop();
+            const double a = number(av), b = number(bv);
             boolResult(a < b);
             break;
         }
@@ -537,11 +546,12 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 const std::string path = vm_.ToString(t);
                 act_.target = path.empty() ? act_.baseClip
                                            : vm_.ResolvePath(act_, act_.baseClip, path);
+                if (act_.target == nullptr) act_.target = act_.baseClip;
             }
             break;
         }
         case kGetProperty: {
-            const double index = number(Pop());
+            const double index = std::trunc(number(Pop()));
             Object* t = Target(Pop());
             Value result;
             if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField) &&
@@ -554,7 +564,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kSetProperty: {
             const Value value = Pop();
-            const double index = number(Pop());
+            const double index = std::trunc(number(Pop()));
             Object* t = Target(Pop());
             if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField) &&
                 !std::isnan(index) && index >= 0 && index < 22)
@@ -653,8 +663,14 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             break;
         }
         case kDelete2: {
-            const std::string name = vm_.ToString(Pop());
+            std::string name = vm_.ToString(Pop());
             bool deleted = false;
+            const auto split = name.find_last_of(".:");
+            if (split != std::string::npos && split > 0) {
+                Object* holder = vm_.ResolvePath(act_, act_.target, name.substr(0, split));
+                boolResult(holder && vm_.Delete(holder, name.substr(split + 1)));
+                break;
+            }
             for (auto it = act_.scope.rbegin(); it != act_.scope.rend(); ++it) {
                 if (vm_.HasOwn(*it, name)) {
                     deleted = vm_.Delete(*it, name);
@@ -685,9 +701,16 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const std::string name = vm_.ToString(Pop());
             std::vector<Value> args = PopArgs();
             Value fn = vm_.GetVariable(act_, name);
+            // A function found on a with-object or on the timeline is called as its method.
             Value self;
-            // The object the function was found on is `this` for a method of a with-object;
-            // other calls get the timeline.
+            bool placed = false;
+            for (auto it = act_.scope.rbegin(); it != act_.scope.rend() && !placed; ++it) {
+                if (vm_.Has(*it, name)) {
+                    placed = true;
+                    if (*it != act_.locals && (*it)->proto != nullptr) self = Value::Obj(*it);
+                }
+            }
+            if (!placed && act_.target && vm_.Has(act_.target, name)) self = Value::Obj(act_.target);
             Push(vm_.Call(fn, self, args));
             break;
         }
@@ -701,18 +724,14 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 break;
             }
             if (object.IsObject() && object.object->kind == ObjectKind::SuperRef) {
+                // super.method(): looked up above the class running now.
                 Object* s = object.object;
-                Value fn = s->superProto ? vm_.GetOf(s->superProto, name) : Value{};
-                if (fn.IsObject() && fn.object->script) {
-                    Push(vm_.CallScript(fn.object, s->superThis, args,
-                                        s->superProto ? s->superProto->proto : nullptr));
-                } else {
-                    Push(vm_.Call(fn, s->superThis, args));
-                }
+                Object* start = s->superProto ? s->superProto->proto : nullptr;
+                Value fn = start ? vm_.GetOf(start, name) : Value{};
+                Push(vm_.Call(fn, s->superThis, args, start ? vm_.HolderOf(start, name) : nullptr));
                 break;
             }
-            Value fn = vm_.Get(object, name);
-            Push(vm_.Call(fn, object, args));
+            Push(vm_.CallMethod(object, name, args));
             break;
         }
         case kReturn:
@@ -720,7 +739,8 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             out.value = Pop();
             return false;
         case kModulo: {
-            const double b = number(Pop()), a = number(Pop());
+            const Value bv = Pop(), av = Pop();
+            const double a = number(av), b = number(bv);
             Push(Value::Number(std::fmod(a, b)));
             break;
         }
@@ -755,7 +775,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 std::string name = vm_.ToString(Pop());
                 pairs.emplace_back(std::move(name), std::move(value));
             }
-            for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) vm_.SetOf(o, it->first, it->second);
+            for (const auto& [name, value] : pairs) vm_.SetOf(o, name, value);
             Push(Value::Obj(o));
             break;
         }
@@ -847,7 +867,8 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const Value object = Pop();
             if (object.IsObject() && object.object->kind == ObjectKind::SuperRef) {
                 Object* s = object.object;
-                Push(s->superProto ? vm_.GetOf(s->superProto, vm_.ToString(name)) : Value{});
+                Object* start = s->superProto ? s->superProto->proto : nullptr;
+                Push(start ? vm_.GetOf(start, vm_.ToString(name)) : Value{});
                 break;
             }
             Push(vm_.Get(object, vm_.ToString(name)));
@@ -888,7 +909,12 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 case kBitXor: r = a ^ b; break;
                 case kBitLShift: r = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
                 case kBitRShift: r = a >> (b & 31); break;
-                default: r = static_cast<uint32_t>(a) >> (b & 31); break;
+                default: {
+                    const uint32_t u = static_cast<uint32_t>(a) >> (b & 31);
+                    // Players before version 9 hand the result back as a signed integer.
+                    r = version >= 9 ? static_cast<double>(u) : static_cast<int32_t>(u);
+                    break;
+                }
             }
             Push(Value::Number(r));
             break;
@@ -976,6 +1002,8 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             size_t at = payload;
             const std::string path = ReadString(at, payload + length);
             act_.target = path.empty() ? act_.baseClip : vm_.ResolvePath(act_, act_.baseClip, path);
+            // A target that names nothing leaves the actions on the clip the code belongs to.
+            if (act_.target == nullptr) act_.target = act_.baseClip;
             break;
         }
         case kGoToLabel: {

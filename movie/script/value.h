@@ -87,6 +87,9 @@ uint32_t ToUint32(double n);
 // The UTF-8 code points of a string (bytes that are not valid UTF-8 are taken one for one).
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view text);
+// UTF-16 code units, as String methods count characters; a lone surrogate comes back as U+FFFD.
+std::u16string DecodeUtf16(std::string_view text);
+std::string EncodeUtf16(std::u16string_view text);
 void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace movie::script

@@ -98,7 +98,12 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
         Object* t = ResolvePath(act, act.target, name.substr(0, dot));
         return t ? GetOf(t, name.substr(dot + 1)) : Value{};
     }
-    if (Same(name, "this")) return act.self.IsUndefined() && act.target ? Value::Obj(act.target) : act.self;
+    if (Same(name, "this")) {
+        if (!act.self.IsUndefined()) return act.self;
+        // A function called without an object sees its timeline as `this` before version 7.
+        if (act.isFunction && version_ >= 7) return {};
+        return Value::Obj(act.target);
+    }
     if (Same(name, "_global") && version_ >= 6) return Value::Obj(global_);
     int level = 0;
     if (Same(name, "_root")) return IsClip(act.target) ? Value::Obj(host_.Root(act.target->clipId)) : Value{};
@@ -131,7 +136,7 @@ void Vm::SetVariable(Activation& act, std::string_view name, const Value& value)
     for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it) {
         Object* s = *it;
         if (IsClip(s) && !host_.ClipAlive(s->clipId)) continue;
-        if (HasOwn(s, name)) {
+        if (Has(s, name)) {
             SetOf(s, name, value);
             return;
         }

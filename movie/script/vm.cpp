@@ -170,6 +170,11 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
         found = true;
         return object->primitive;
     }
+    if (object->kind == ObjectKind::String && SameName(name, "length", version_ >= 7) &&
+        object->Find(name) == nullptr) {
+        found = true;
+        return Get(object->primitive, name);
+    }
     Object* o = object;
     for (int hops = 0; o != nullptr && hops < 256; ++hops, o = o->proto) {
         const Property* p = o->Find(name);
@@ -198,7 +203,7 @@ Value Vm::Get(const Value& target, std::string_view name) {
         case Value::Type::String: {
             if (SameName(name, "length", version_ >= 7)) {
                 return Value::Number(version_ >= 6
-                                         ? static_cast<double>(DecodeUtf8(target.Text()).size())
+                                         ? static_cast<double>(DecodeUtf16(target.Text()).size())
                                          : static_cast<double>(target.Text().size()));
             }
             bool found = false;
@@ -258,8 +263,16 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
         const int index = ClipPropertyIndex(name);
         if (index >= 0 && host_.SetClipProperty(object->clipId, index, value)) return;
     }
-    if (SameName(name, "__proto__", version_ >= 7) && object->Find(name) == nullptr) {
+    if (SameName(name, "__proto__", version_ >= 7)) {
+        // The link follows an object; anything else is kept as a plain value and cuts the link.
         object->proto = value.IsObject() ? value.object : nullptr;
+        if (value.IsObject()) {
+            object->Remove(name);
+        } else {
+            Property& p = object->Ensure("__proto__");
+            p.value = value;
+            p.flags = kDontEnum;
+        }
         return;
     }
     Value stored = value;
@@ -363,22 +376,14 @@ std::vector<std::string> Vm::EnumerableNames(Object* object) {
 Value Vm::ToPrimitive(const Value& v, bool preferString) {
     if (!v.IsObject()) return v;
     Object* o = v.object;
-    if (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField) {
-        if (!host_.ClipAlive(o->clipId)) return version_ >= 7 ? Value{} : Value::Str("");
-        return Value::Str(host_.TargetPath(o->clipId, false));
-    }
-    const char* first = preferString || o->kind == ObjectKind::Date ? "toString" : "valueOf";
-    const char* second = preferString || o->kind == ObjectKind::Date ? "valueOf" : "toString";
-    for (const char* name : {first, second}) {
+    // The player calls valueOf (toString for dates and strings wanted) and takes what it gives,
+    // even an object; an object with neither method converts to undefined.
+    const bool stringFirst = preferString || o->kind == ObjectKind::Date;
+    for (const char* name : {stringFirst ? "toString" : "valueOf", stringFirst ? "valueOf" : "toString"}) {
         Value fn = GetOf(o, name);
-        if (fn.IsObject() && fn.object->IsFunction()) {
-            Value r = Call(fn, v, {});
-            if (!r.IsObject()) return r;
-            if (std::string_view(name) == "toString") return r;
-        }
+        if (fn.IsObject() && fn.object->IsFunction()) return Call(fn, v, {});
     }
-    if (o->IsFunction()) return Value::Str("[type Function]");
-    return Value::Str("[type Object]");
+    return {};
 }
 
 double Vm::ToNumber(const Value& v) {
@@ -394,8 +399,6 @@ double Vm::ToNumber(const Value& v) {
         case Value::Type::String:
             return StringToNumber(v.Text(), version_);
         case Value::Type::Object: {
-            if (v.object->kind == ObjectKind::Clip || v.object->kind == ObjectKind::TextField)
-                return kNaN;
             Value p = ToPrimitive(v);
             if (p.IsObject()) return kNaN;
             return ToNumber(p);
@@ -416,14 +419,23 @@ std::string Vm::ToString(const Value& v) {
         case Value::Type::Null:
             return "null";
         case Value::Type::Boolean:
+            // Version 4 movies know no booleans: they print them as numbers.
+            if (version_ < 5) return v.boolean ? "1" : "0";
             return v.boolean ? "true" : "false";
         case Value::Type::Number:
             return NumberToString(v.number);
         case Value::Type::String:
             return v.Text();
         case Value::Type::Object: {
+            Object* o = v.object;
+            if (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField) {
+                if (!host_.ClipAlive(o->clipId)) return version_ >= 7 ? "undefined" : "";
+                return host_.TargetPath(o->clipId, false);
+            }
             Value p = ToPrimitive(v, true);
-            if (p.IsObject()) return p.object->IsFunction() ? "[type Function]" : "[object Object]";
+            if (p.IsObject()) return p.object->IsFunction() ? "[type Function]" : "[type Object]";
+            if (p.IsUndefined() && GetOf(o, "toString").IsUndefined())
+                return o->IsFunction() ? "[type Function]" : "[type Object]";
             return ToString(p);
         }
     }
@@ -508,7 +520,8 @@ bool Vm::StrictEquals(const Value& a, const Value& b) const {
         case Value::Type::Boolean:
             return a.boolean == b.boolean;
         case Value::Type::Number:
-            return a.number == b.number;
+            // The player finds NaN equal to itself.
+            return a.number == b.number || (std::isnan(a.number) && std::isnan(b.number));
         case Value::Type::String:
             return a.Text() == b.Text();
         case Value::Type::Object:
@@ -518,6 +531,12 @@ bool Vm::StrictEquals(const Value& a, const Value& b) const {
 }
 
 bool Vm::LooseEquals(const Value& a, const Value& b) {
+    if (a.IsObject() && b.IsObject() && a.object != b.object) {
+        // Two objects are equal when their values are (boxed numbers, say).
+        Value pa = ToPrimitive(a), pb = ToPrimitive(b);
+        if (pa.IsObject() || pb.IsObject()) return pa.IsObject() && pb.IsObject() && pa.object == pb.object;
+        return LooseEquals(pa, pb);
+    }
     if (a.type == b.type) {
         if (a.IsObject() && (a.object->kind == ObjectKind::Clip) &&
             b.object->kind == ObjectKind::Clip)
@@ -568,23 +587,25 @@ bool Vm::InstanceOf(const Value& v, Object* ctor) {
 
 // --- calls ---------------------------------------------------------------------------------
 
-Value Vm::Call(const Value& fn, const Value& self, Args args) {
+Object* Vm::HolderOf(Object* object, std::string_view name) {
+    int hops = 0;
+    for (Object* o = object; o != nullptr && hops < 256; o = o->proto, ++hops) {
+        if (o->Find(name) != nullptr) return o;
+    }
+    return nullptr;
+}
+
+Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
     if (!fn.IsObject()) return {};
     Object* f = fn.object;
     if (f->kind == ObjectKind::SuperRef) {
-        // super(...) calls the parent constructor with this object.
-        Value ctor = f->superProto ? GetOf(f->superProto, "constructor") : Value{};
-        Object* parentProto = nullptr;
-        if (ctor.IsObject()) {
-            Value p = GetOf(ctor.object, "prototype");
-            parentProto = p.IsObject() ? p.object->proto : nullptr;
-            (void)parentProto;
-        }
+        // super(...) runs the constructor of the class above the one running now.
+        Object* h = f->superProto;
+        if (h == nullptr) return {};
+        Value ctor = GetOf(h, "__constructor__");
+        if (!ctor.IsObject() && h->proto) ctor = GetOf(h->proto, "constructor");
         if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
-        if (ctor.object->script)
-            return CallScript(ctor.object, f->superThis, args,
-                              f->superProto ? f->superProto->proto : nullptr);
-        return Call(ctor, f->superThis, args);
+        return Call(ctor, f->superThis, args, h->proto);
     }
     if (!f->IsFunction()) return {};
     if (callDepth_ >= limits_.maxCallDepth) {
@@ -598,16 +619,9 @@ Value Vm::Call(const Value& fn, const Value& self, Args args) {
     } leave{callDepth_};
     if (f->native != nullptr) return f->native(*this, self, args);
     if (f->script) {
-        // `super` inside a method refers to the prototype above the one the method was found
-        // on; without knowing that, the object's prototype's prototype serves.
-        Object* superProto = nullptr;
-        if (self.IsObject()) {
-            Value protoOfCallee = GetOf(f, "prototype");
-            (void)protoOfCallee;
-            Object* home = self.object->proto;
-            superProto = home ? home->proto : nullptr;
-        }
-        return CallScript(f, self, args, superProto);
+        // `super` refers to the class above the prototype the method came from.
+        if (home == nullptr && self.IsObject()) home = self.object->proto;
+        return CallScript(f, self, args, home);
     }
     return {};
 }
@@ -622,21 +636,7 @@ Value Vm::Construct(const Value& ctor, Args args) {
     Hidden(o, "__constructor__", ctor);
     if (version_ < 7) Hidden(o, "constructor", ctor);
     Value self = Value::Obj(o);
-    Value r;
-    if (c->script) {
-        if (callDepth_ >= limits_.maxCallDepth) {
-            aborted_ = true;
-            throw ScriptAbort{"256 levels of recursion were exceeded in one action list"};
-        }
-        ++callDepth_;
-        struct Leave {
-            uint32_t& depth;
-            ~Leave() { --depth; }
-        } leave{callDepth_};
-        r = CallScript(c, self, args, o->proto ? o->proto->proto : nullptr);
-    } else {
-        r = Call(ctor, self, args);
-    }
+    Value r = Call(ctor, self, args, o->proto);
     // A native constructor may hand back the object it made (Array, String ...).
     if (c->native != nullptr && r.IsObject()) return r;
     return self;
@@ -644,7 +644,12 @@ Value Vm::Construct(const Value& ctor, Args args) {
 
 Value Vm::CallMethod(const Value& target, std::string_view name, Args args) {
     Value fn = Get(target, name);
-    return Call(fn, target, args);
+    Object* home = nullptr;
+    if (target.IsObject()) {
+        home = HolderOf(target.object, name);
+        if (home == target.object) home = target.object->proto;
+    }
+    return Call(fn, target, args, home);
 }
 
 Value Vm::CallHandler(const Value& fn, const Value& self, Args args) {
@@ -715,14 +720,13 @@ void Vm::Collect(const std::vector<Object*>& extraRoots) {
         for (const Value& v : t.args) MarkValue(v);
     }
     for (const Value& v : sharedStack) MarkValue(v);
-    for (const Value& v : globalRegisters) MarkValue(v);
     std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return !o->marked; });
 }
 
 void Vm::InstallBuiltins() {
     objectProto_ = Allocate(ObjectKind::Plain, nullptr);
     functionProto_ = Allocate(ObjectKind::Plain, objectProto_);
-    global_ = Allocate(ObjectKind::Plain, objectProto_);
+    global_ = Allocate(ObjectKind::Plain, nullptr);  // _global inherits nothing
     arrayProto_ = Allocate(ObjectKind::Array, objectProto_);
     arrayProto_->primitive = Value::Number(0);
     InstallObjectBuiltins(*this);

@@ -149,7 +149,10 @@ class Vm {
     bool InstanceOf(const Value& v, Object* ctor);
 
     // --- calls --------------------------------------------------------------------------
-    Value Call(const Value& fn, const Value& self, Args args);
+    // `home` is the prototype the method was found on (what `super` starts from).
+    Value Call(const Value& fn, const Value& self, Args args, Object* home = nullptr);
+    // The object on `object`'s prototype chain that holds `name` itself.
+    Object* HolderOf(Object* object, std::string_view name);
     Value Construct(const Value& ctor, Args args);
     Value CallMethod(const Value& target, std::string_view name, Args args);
 
@@ -191,8 +194,6 @@ class Vm {
     };
     std::vector<Timer> timers;
     int nextTimerId = 1;
-    // Global registers of frame scripts (four, shared by all timeline code).
-    Value globalRegisters[4];
 
     bool StringTooLong(size_t bytes) const { return bytes > limits_.maxStringBytes; }
     void Count(uint64_t actions);
@@ -204,7 +205,7 @@ class Vm {
     Value GetProperty(Object* object, const Value& self, std::string_view name, bool& found);
     bool SetWithSetter(Object* object, const Value& self, std::string_view name,
                        const Value& value);
-    Value CallScript(Object* fn, const Value& self, Args args, Object* superProto);
+    Value CallScript(Object* fn, const Value& self, Args args, Object* home);
     void Mark(Object* o);
     void MarkValue(const Value& v);
 
