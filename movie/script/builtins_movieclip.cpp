@@ -30,8 +30,11 @@ int64_t FrameArg(Vm& vm, uint64_t clip, const Value& v, bool& isLabel, std::stri
         return static_cast<int64_t>(n) - 1;
     }
     (void)clip;
-    const double n = vm.ToNumber(v);
-    return std::isnan(n) ? -1 : static_cast<int64_t>(n) - 1;
+    if (v.IsObject()) {
+        const Value text = Value::Str(vm.ToString(v));
+        return FrameArg(vm, clip, text, isLabel, label);
+    }
+    return static_cast<int64_t>(ToInt32(vm.ToNumber(v))) - 1;
 }
 
 template <bool Play>
@@ -43,10 +46,8 @@ Value GotoAnd(Vm& vm, const Value& self, Args args) {
     const int64_t frame = FrameArg(vm, clip, args[0], isLabel, label);
     if (isLabel) {
         vm.Host().GotoLabel(clip, label, Play);
-    } else if (frame >= 0) {
+    } else if (frame >= 0 && frame < vm.Host().TotalFrames(clip)) {
         vm.Host().GotoFrame(clip, frame, Play);
-    } else {
-        vm.Host().SetPlaying(clip, Play);
     }
     return {};
 }
@@ -60,7 +61,9 @@ Value PlayStop(Vm& vm, const Value& self, Args) {
 template <int Step>
 Value StepFrame(Vm& vm, const Value& self, Args) {
     if (const uint64_t clip = ClipOf(vm, self))
-        vm.Host().GotoFrame(clip, static_cast<int64_t>(vm.Host().CurrentFrame(clip)) + Step, false);
+        vm.Host().GotoFrame(
+            clip, std::max<int64_t>(0, static_cast<int64_t>(vm.Host().CurrentFrame(clip)) + Step),
+            false);
     return {};
 }
 

@@ -79,16 +79,20 @@ Value Pow(Vm& vm, const Value&, Args args) {
 
 Value Max(Vm& vm, const Value&, Args args) {
     if (args.empty()) return Value::Number(-INFINITY);
+    // Every argument is converted, in order, even when one is missing.
+    const double a = vm.ToNumber(args[0]);
     if (args.size() < 2) return Value::Number(NAN);
-    const double a = vm.ToNumber(args[0]), b = vm.ToNumber(args[1]);
+    const double b = vm.ToNumber(args[1]);
     if (std::isnan(a) || std::isnan(b)) return Value::Number(NAN);
     return Value::Number(a > b ? a : b);
 }
 
 Value Min(Vm& vm, const Value&, Args args) {
     if (args.empty()) return Value::Number(INFINITY);
+    // Every argument is converted, in order, even when one is missing.
+    const double a = vm.ToNumber(args[0]);
     if (args.size() < 2) return Value::Number(NAN);
-    const double a = vm.ToNumber(args[0]), b = vm.ToNumber(args[1]);
+    const double b = vm.ToNumber(args[1]);
     if (std::isnan(a) || std::isnan(b)) return Value::Number(NAN);
     return Value::Number(a < b ? a : b);
 }

@@ -12,19 +12,6 @@ constexpr uint32_t kEventLoad = 1u << 0;
 constexpr uint32_t kEventEnterFrame = 1u << 1;
 constexpr uint32_t kEventUnload = 1u << 2;
 
-bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (!caseSensitive) {
-            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineState& root,
@@ -80,6 +67,8 @@ Object* ScriptEngine::MakeClipObject(DisplayObject& object) {
 }
 
 void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
+    // Objects placed without a name are named by the order they were made in.
+    if (object.name.empty() && !object.dynamic) object.name = "instance" + std::to_string(++instances_);
     ClipInfo info;
     info.clipActions = object.clipActions;
     const bool clip = object.character == nullptr || std::holds_alternative<Sprite>(*object.character);
@@ -454,7 +443,9 @@ void ScriptEngine::GotoFrame(uint64_t clipId, int64_t frame, bool play) {
     auto found = Find(clipId);
     TimelineState* t = found.timeline;
     if (t == nullptr) return;
-    frame = std::clamp<int64_t>(frame, 0, t->frameCount - 1);
+    // A frame before the first is ignored; one past the last shows the last.
+    if (frame < 0) return;
+    frame = std::min<int64_t>(frame, t->frameCount - 1);
     runner_.Goto(*t, static_cast<uint32_t>(frame), play, true);
 }
 
@@ -511,9 +502,11 @@ void ScriptEngine::CallFrame(uint64_t clipId, const Value& frame) {
             for (const auto& [name, f] : t->timeline->labels)
                 if (SameName(name, frame.Text(), false)) index = f;
         }
+    } else if (frame.IsObject()) {
+        CallFrame(clipId, Value::Str(vm_.ToString(frame)));
+        return;
     } else {
-        const double n = vm_.ToNumber(frame);
-        if (!std::isnan(n)) index = static_cast<int64_t>(n) - 1;
+        index = static_cast<int64_t>(ToInt32(vm_.ToNumber(frame))) - 1;
     }
     if (index < 0 || index >= static_cast<int64_t>(t->timeline->frames.size())) return;
     Object* clip = ClipObject(clipId);
@@ -556,7 +549,9 @@ Object* ScriptEngine::Duplicate(uint64_t clipId, const std::string& name, int32_
 void ScriptEngine::RemoveClip(uint64_t clipId) {
     auto found = Find(clipId);
     if (found.object == nullptr || found.parent == nullptr) return;
-    if (found.object->depth < kScriptDepthOffset) return;  // only script depths can go
+    // Only clips at the depths scripts use can go.
+    const int32_t depth = found.object->depth - kScriptDepthOffset;
+    if (depth < 0) return;
     runner_.RemoveAt(*found.parent, found.object->depth);
 }
 

@@ -114,6 +114,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     std::deque<Job> initQueue_;
     std::unordered_set<const InitActionBlock*> initDone_;
     double time_ = 0;
+    uint64_t instances_ = 0;
     size_t allocatedAtLastCollect_ = 0;
     bool running_ = false;
 };

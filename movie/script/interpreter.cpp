@@ -122,6 +122,7 @@ Interpreter::Completion Interpreter::Block(size_t begin, size_t end) {
         }
         if (!Step(code, payload, length, pc, end, out)) {
             vm_.Count(counted);
+            counted = 0;
             if (out.kind == Completion::Kind::Jump) {
                 // A jump inside this block goes on here; one outside it ends the block.
                 if (out.target >= begin && out.target < end) {
@@ -306,7 +307,9 @@ void Interpreter::GotoFrame2(uint8_t flags, double bias) {
     if (target == nullptr || target->kind != ObjectKind::Clip) return;
     const double n = vm_.ToNumber(frame);
     if (std::isnan(n)) return;
-    vm_.Host().GotoFrame(target->clipId, static_cast<int64_t>(n + bias) - 1, play);
+    const int64_t index = static_cast<int64_t>(ToInt32(n + bias)) - 1;
+    if (index >= vm_.Host().TotalFrames(target->clipId)) return;
+    vm_.Host().GotoFrame(target->clipId, index, play);
 }
 
 Interpreter::Completion Interpreter::With(size_t payload, size_t length, size_t& pc,
@@ -408,9 +411,12 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kNextFrame:
         case kPrevFrame:
             if (Object* t = clipOf(act_.target)) {
+                // Stepping off either end stays on the frame, stopped.
                 const int64_t frame = vm_.Host().CurrentFrame(t->clipId);
-                vm_.Host().GotoFrame(t->clipId, code == kNextFrame ? frame + 1 : frame - 1,
-                                     false);
+                const int64_t last = static_cast<int64_t>(vm_.Host().TotalFrames(t->clipId)) - 1;
+                vm_.Host().GotoFrame(
+                    t->clipId, std::clamp<int64_t>(code == kNextFrame ? frame + 1 : frame - 1, 0, last),
+                    false);
             }
             break;
         case kPlay:

@@ -122,6 +122,19 @@ double StringToNumber(std::string_view text, int version) {
     return std::strtod(copy.c_str(), nullptr);
 }
 
+bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (!caseSensitive) {
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) return false;
+    }
+    return true;
+}
+
 int32_t ToInt32(double n) {
     if (!std::isfinite(n)) return 0;
     double t = std::trunc(n);

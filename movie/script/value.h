@@ -80,6 +80,9 @@ std::string NumberToRadix(double n, int radix);
 // Text to number. Before version 5 (SWF 4 rules) a text that is not a number gives 0.
 double StringToNumber(std::string_view text, int version);
 
+// Whether two names are the same, ignoring ASCII case unless `caseSensitive`.
+bool SameName(std::string_view a, std::string_view b, bool caseSensitive);
+
 // ECMA ToInt32 / ToUint32 of a number already converted.
 int32_t ToInt32(double n);
 uint32_t ToUint32(double n);

@@ -9,19 +9,8 @@ namespace movie::script {
 
 namespace {
 
-bool Same(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool IsLevel(std::string_view name, int& level) {
-    if (name.size() <= 6 || !Same(name.substr(0, 6), "_level")) return false;
+    if (name.size() <= 6 || !SameName(name.substr(0, 6), "_level", false)) return false;
     level = 0;
     for (char c : name.substr(6)) {
         if (c < '0' || c > '9') return false;
@@ -60,13 +49,13 @@ Object* Vm::ResolvePath(Activation& act, Object* base, std::string_view path) {
         int level = 0;
         if (segment == "..") {
             current = IsClip(current) ? host_.Parent(current->clipId) : nullptr;
-        } else if (Same(segment, "_root")) {
+        } else if (SameName(segment, "_root", false)) {
             current = IsClip(current) ? host_.Root(current->clipId) : nullptr;
-        } else if (Same(segment, "_parent")) {
+        } else if (SameName(segment, "_parent", false)) {
             current = IsClip(current) ? host_.Parent(current->clipId) : nullptr;
-        } else if (Same(segment, "this")) {
+        } else if (SameName(segment, "this", false)) {
             current = act.self.IsObject() ? act.self.object : current;
-        } else if (Same(segment, "_global")) {
+        } else if (SameName(segment, "_global", false)) {
             current = global_;
         } else if (IsLevel(segment, level)) {
             current = host_.Level(level);
@@ -98,16 +87,16 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
         Object* t = ResolvePath(act, act.target, name.substr(0, dot));
         return t ? GetOf(t, name.substr(dot + 1)) : Value{};
     }
-    if (Same(name, "this")) {
+    if (SameName(name, "this", false)) {
         if (!act.self.IsUndefined()) return act.self;
         // A function called without an object sees its timeline as `this` before version 7.
         if (act.isFunction && version_ >= 7) return {};
         return Value::Obj(act.target);
     }
-    if (Same(name, "_global") && version_ >= 6) return Value::Obj(global_);
+    if (SameName(name, "_global", false) && version_ >= 6) return Value::Obj(global_);
     int level = 0;
-    if (Same(name, "_root")) return IsClip(act.target) ? Value::Obj(host_.Root(act.target->clipId)) : Value{};
-    if (Same(name, "_parent"))
+    if (SameName(name, "_root", false)) return IsClip(act.target) ? Value::Obj(host_.Root(act.target->clipId)) : Value{};
+    if (SameName(name, "_parent", false))
         return IsClip(act.target) ? Value::Obj(host_.Parent(act.target->clipId)) : Value{};
     if (IsLevel(name, level)) return Value::Obj(host_.Level(level));
     for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it) {

@@ -44,19 +44,6 @@ int ClipPropertyIndex(std::string_view name) {
     return -1;
 }
 
-bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (!caseSensitive) {
-            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 Vm::Vm(int version, ClipHost& host, ScriptLimits limits)
