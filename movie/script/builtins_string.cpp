@@ -9,6 +9,11 @@ namespace movie::script {
 
 namespace {
 
+// Positions are 32-bit integers; anything that is not a number reads as 0.
+double Index(Vm& vm, const Value& v) {
+    return static_cast<double>(ToInt32(vm.ToNumber(v)));
+}
+
 std::u16string Chars(Vm& vm, const Value& self) {
     if (self.IsObject() && self.object->kind == ObjectKind::String)
         return DecodeUtf16(self.object->primitive.Text());
@@ -35,14 +40,14 @@ Value ValueOf(Vm& vm, const Value& self, Args) {
 
 Value CharAt(Vm& vm, const Value& self, Args args) {
     const std::u16string s = Chars(vm, self);
-    const double i = std::trunc(vm.ToNumber(Arg(args, 0)));
+    const double i = Index(vm, Arg(args, 0));
     if (!(i >= 0) || i >= static_cast<double>(s.size())) return Value::Str("");
     return Text(s.substr(static_cast<size_t>(i), 1));
 }
 
 Value CharCodeAt(Vm& vm, const Value& self, Args args) {
     const std::u16string s = Chars(vm, self);
-    const double i = std::trunc(vm.ToNumber(Arg(args, 0)));
+    const double i = Index(vm, Arg(args, 0));
     if (!(i >= 0) || i >= static_cast<double>(s.size())) return Value::Number(NAN);
     return Value::Number(s[static_cast<size_t>(i)]);
 }
@@ -59,7 +64,7 @@ Value Concat(Vm& vm, const Value& self, Args args) {
 Value IndexOf(Vm& vm, const Value& self, Args args) {
     const std::u16string s = Chars(vm, self);
     const std::u16string what = DecodeUtf16(vm.ToString(Arg(args, 0)));
-    double from = args.size() > 1 ? std::trunc(vm.ToNumber(args[1])) : 0;
+    double from = args.size() > 1 ? Index(vm, args[1]) : 0;
     if (std::isnan(from) || from < 0) from = 0;
     if (from > static_cast<double>(s.size())) return Value::Number(-1);
     const auto at = s.find(what, static_cast<size_t>(from));
@@ -71,7 +76,7 @@ Value LastIndexOf(Vm& vm, const Value& self, Args args) {
     const std::u16string what = DecodeUtf16(vm.ToString(Arg(args, 0)));
     size_t from = std::u16string::npos;
     if (args.size() > 1 && !args[1].IsUndefined()) {
-        const double f = std::trunc(vm.ToNumber(args[1]));
+        const double f = Index(vm, args[1]);
         if (f < 0) return Value::Number(-1);
         if (!std::isnan(f)) from = static_cast<size_t>(std::min(f, 4e9));
     }
@@ -84,7 +89,7 @@ Value Slice(Vm& vm, const Value& self, Args args) {
     const double len = static_cast<double>(s.size());
     auto pos = [&](const Value& v, double fallback) {
         if (v.IsUndefined()) return fallback;
-        double n = std::trunc(vm.ToNumber(v));
+        double n = Index(vm, v);
         if (std::isnan(n)) n = 0;
         if (n < 0) n = std::max(0.0, len + n);
         return std::min(n, len);
@@ -100,7 +105,7 @@ Value Substring(Vm& vm, const Value& self, Args args) {
     const double len = static_cast<double>(s.size());
     auto pos = [&](const Value& v, double fallback) {
         if (v.IsUndefined()) return fallback;
-        double n = std::trunc(vm.ToNumber(v));
+        double n = Index(vm, v);
         if (std::isnan(n) || n < 0) n = 0;
         return std::min(n, len);
     };
@@ -113,13 +118,13 @@ Value Substring(Vm& vm, const Value& self, Args args) {
 Value Substr(Vm& vm, const Value& self, Args args) {
     const std::u16string s = Chars(vm, self);
     const double len = static_cast<double>(s.size());
-    double from = std::trunc(vm.ToNumber(Arg(args, 0)));
+    double from = Index(vm, Arg(args, 0));
     if (std::isnan(from)) from = 0;
     if (from < 0) from = std::max(0.0, len + from);
     from = std::min(from, len);
     double count = len - from;
     if (args.size() > 1 && !args[1].IsUndefined()) {
-        count = std::trunc(vm.ToNumber(args[1]));
+        count = Index(vm, args[1]);
         if (std::isnan(count)) count = 0;
         if (count < 0) count = std::max(0.0, len - from + count);
         count = std::min(count, len - from);

@@ -498,7 +498,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kMBStringLength: {
             const std::string s = vm_.ToString(Pop());
             Push(Value::Number(static_cast<double>(code == kMBStringLength || version >= 6
-                                                       ? DecodeUtf8(s).size()
+                                                       ? DecodeUtf16(s).size()
                                                        : s.size())));
             break;
         }
@@ -766,12 +766,23 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             break;
         }
         case kInitArray: {
+            // A count the stack cannot hold makes nothing and takes nothing.
+            const double n = number(Top());
+            if (n > static_cast<double>(stack_.size() - 1) || n < 0) {
+                Pop();
+                Push(Value{});
+                break;
+            }
             std::vector<Value> items = PopArgs();
             Push(Value::Obj(vm_.NewArray(std::move(items))));
             break;
         }
         case kInitObject: {
             const double n = number(Pop());
+            if (n > static_cast<double>(stack_.size()) / 2 || n < 0) {
+                Push(Value{});
+                break;
+            }
             size_t count = 0;
             if (n > 0) count = static_cast<size_t>(std::min<double>(n, stack_.size() / 2.0));
             Object* o = vm_.NewObject();

@@ -9,8 +9,8 @@ namespace movie::script {
 
 namespace {
 
-bool IsLevel(std::string_view name, int& level) {
-    if (name.size() <= 6 || !SameName(name.substr(0, 6), "_level", false)) return false;
+bool IsLevel(std::string_view name, int& level, bool caseSensitive) {
+    if (name.size() <= 6 || !SameName(name.substr(0, 6), "_level", caseSensitive)) return false;
     level = 0;
     for (char c : name.substr(6)) {
         if (c < '0' || c > '9') return false;
@@ -49,15 +49,15 @@ Object* Vm::ResolvePath(Activation& act, Object* base, std::string_view path) {
         int level = 0;
         if (segment == "..") {
             current = IsClip(current) ? host_.Parent(current->clipId) : nullptr;
-        } else if (SameName(segment, "_root", false)) {
+        } else if (SameName(segment, "_root", version_ >= 7)) {
             current = IsClip(current) ? host_.Root(current->clipId) : nullptr;
-        } else if (SameName(segment, "_parent", false)) {
+        } else if (SameName(segment, "_parent", version_ >= 7)) {
             current = IsClip(current) ? host_.Parent(current->clipId) : nullptr;
-        } else if (SameName(segment, "this", false)) {
+        } else if (SameName(segment, "this", version_ >= 7)) {
             current = act.self.IsObject() ? act.self.object : current;
-        } else if (SameName(segment, "_global", false)) {
+        } else if (SameName(segment, "_global", version_ >= 7)) {
             current = global_;
-        } else if (IsLevel(segment, level)) {
+        } else if (IsLevel(segment, level, version_ >= 7)) {
             current = host_.Level(level);
         } else {
             // The first name of a path is a variable seen from the scope chain.
@@ -87,18 +87,18 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
         Object* t = ResolvePath(act, act.target, name.substr(0, dot));
         return t ? GetOf(t, name.substr(dot + 1)) : Value{};
     }
-    if (SameName(name, "this", false)) {
+    if (SameName(name, "this", version_ >= 7)) {
         if (!act.self.IsUndefined()) return act.self;
         // A function called without an object sees its timeline as `this` before version 7.
         if (act.isFunction && version_ >= 7) return {};
         return Value::Obj(act.target);
     }
-    if (SameName(name, "_global", false) && version_ >= 6) return Value::Obj(global_);
+    if (SameName(name, "_global", version_ >= 7) && version_ >= 6) return Value::Obj(global_);
     int level = 0;
-    if (SameName(name, "_root", false)) return IsClip(act.target) ? Value::Obj(host_.Root(act.target->clipId)) : Value{};
-    if (SameName(name, "_parent", false))
+    if (SameName(name, "_root", version_ >= 7)) return IsClip(act.target) ? Value::Obj(host_.Root(act.target->clipId)) : Value{};
+    if (SameName(name, "_parent", version_ >= 7))
         return IsClip(act.target) ? Value::Obj(host_.Parent(act.target->clipId)) : Value{};
-    if (IsLevel(name, level)) return Value::Obj(host_.Level(level));
+    if (IsLevel(name, level, version_ >= 7)) return Value::Obj(host_.Level(level));
     for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it) {
         Object* s = *it;
         if (IsClip(s) && !host_.ClipAlive(s->clipId)) continue;

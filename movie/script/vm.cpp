@@ -311,6 +311,8 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
 }
 
 bool Vm::Has(Object* object, std::string_view name) {
+    if (object && object->kind == ObjectKind::String && SameName(name, "length", version_ >= 7))
+        return true;
     bool found = false;
     for (Object* o = object; o != nullptr; o = o->proto) {
         const Property* p = o->Find(name);
@@ -416,7 +418,8 @@ std::string Vm::ToString(const Value& v) {
         case Value::Type::Object: {
             Object* o = v.object;
             if (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField) {
-                if (!host_.ClipAlive(o->clipId)) return version_ >= 7 ? "undefined" : "";
+                // A clip that is gone converts to an empty text.
+                if (!host_.ClipAlive(o->clipId)) return "";
                 return host_.TargetPath(o->clipId, false);
             }
             Value p = ToPrimitive(v, true);
@@ -550,7 +553,15 @@ bool Vm::LooseEquals(const Value& a, const Value& b) {
 }
 
 Value Vm::Less(const Value& a, const Value& b) {
-    Value pa = ToPrimitive(a), pb = ToPrimitive(b);
+    // An operand whose valueOf gives an object makes the comparison false at once (the other
+    // is then not converted); a clip compares as NaN.
+    auto unordered = [](const Value& p) {
+        return p.object->kind == ObjectKind::Clip ? Value{} : Value::Bool(false);
+    };
+    const Value pa = ToPrimitive(a);
+    if (pa.IsObject()) return unordered(pa);
+    const Value pb = ToPrimitive(b);
+    if (pb.IsObject()) return unordered(pb);
     if (pa.IsString() && pb.IsString()) return Value::Bool(pa.Text() < pb.Text());
     const double x = ToNumber(pa), y = ToNumber(pb);
     if (std::isnan(x) || std::isnan(y)) return {};
@@ -652,7 +663,14 @@ Value Vm::CallHandler(const Value& fn, const Value& self, Args args) {
 }
 
 void Vm::Trace(const std::string& text) {
-    host_.Trace(text);
+    if (version_ >= 6) {
+        host_.Trace(text);
+        return;
+    }
+    // Texts of movies before version 6 are in the system's single-byte code page (Latin-1 here).
+    std::string utf8;
+    for (unsigned char c : text) AppendUtf8(utf8, c);
+    host_.Trace(utf8);
 }
 
 // --- garbage collection --------------------------------------------------------------------
