@@ -68,8 +68,7 @@ Value StepFrame(Vm& vm, const Value& self, Args) {
 }
 
 int32_t DepthArg(Vm& vm, const Value& v) {
-    const double n = vm.ToNumber(v);
-    if (std::isnan(n)) return -16384;
+    const double n = static_cast<double>(ToInt32(vm.ToNumber(v)));
     return static_cast<int32_t>(std::clamp(n, -16384.0, 2130690044.0));
 }
 

@@ -596,8 +596,8 @@ bool ScriptEngine::SwapDepths(uint64_t clipId, const Value& target) {
         if (other.object == nullptr || other.parent != found.parent) return false;
         to = other.object->depth;
     } else {
-        const double n = vm_.ToNumber(target);
-        if (std::isnan(n)) return false;
+        // Depths are 32-bit integers (NaN reads as 0), kept to the range clips may use.
+        const double n = static_cast<double>(ToInt32(vm_.ToNumber(target)));
         to = static_cast<int32_t>(std::clamp(n, -16384.0, 2130690044.0)) + kScriptDepthOffset;
     }
     runner_.SwapDepths(*found.parent, found.object->depth, to);
