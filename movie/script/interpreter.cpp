@@ -693,12 +693,18 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kDefineLocal: {
             const Value value = Pop();
             const std::string name = vm_.ToString(Pop());
-            if (act_.isFunction && act_.locals) vm_.SetOf(act_.locals, name, value);
+            const bool path = name.find_first_of(":/.") != std::string::npos;
+            if (act_.isFunction && act_.locals && !path) vm_.SetOf(act_.locals, name, value);
             else vm_.SetVariable(act_, name, value);
             break;
         }
         case kDefineLocal2: {
             const std::string name = vm_.ToString(Pop());
+            if (name.find_first_of(":/.") != std::string::npos) {
+                // A path declares the variable where it points, if it is not there yet.
+                if (vm_.GetVariable(act_, name).IsUndefined()) vm_.SetVariable(act_, name, Value{});
+                break;
+            }
             Object* where = act_.isFunction && act_.locals ? act_.locals : act_.target;
             if (where && !vm_.HasOwn(where, name)) vm_.SetOf(where, name, Value{});
             break;

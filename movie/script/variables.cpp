@@ -60,9 +60,14 @@ Object* Vm::ResolvePath(Activation& act, Object* base, std::string_view path) {
         } else if (IsLevel(segment, level, version_ >= 7)) {
             current = host_.Level(level);
         } else {
-            // The first name of a path is a variable seen from the scope chain.
-            Value v = first && current == act.target ? GetVariable(act, segment)
-                                                     : GetOf(current, segment);
+            // A clip's children come before its variables; the first name of a path is
+            // otherwise a variable seen from the scope chain.
+            Object* child = IsClip(current) && host_.ClipAlive(current->clipId)
+                                ? host_.Child(current->clipId, segment)
+                                : nullptr;
+            Value v = child ? Value::Obj(child)
+                            : (first && current == act.target ? GetVariable(act, segment)
+                                                              : GetOf(current, segment));
             current = v.IsObject() ? v.object : nullptr;
         }
         first = false;
