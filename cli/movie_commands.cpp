@@ -16,6 +16,7 @@
 #include "controls/headless_flash_control.h"
 #include "movie/image.h"
 #include "movie/image_file.h"
+#include "movie/movie_player.h"
 #include "movie/parse.h"
 #include "movie/timeline.h"
 
@@ -33,6 +34,7 @@ using cli::WidePath;
 constexpr const char* kInfoUsage = "MOVIE.swf";
 constexpr const char* kRenderUsage =
     "MOVIE.swf --frame N | --advance K [--size WxH] [--quality high|low] --out FILE.bmp|FILE.png";
+constexpr const char* kTraceUsage = "MOVIE.swf [--frames N]";
 constexpr const char* kBenchUsage = "MOVIE.swf [--size WxH] [--frames N] [--quality high|low]";
 
 const char* CompressionName(movie::Compression c) {
@@ -247,6 +249,42 @@ int RunBench(const std::vector<std::string>& argv) {
     return 0;
 }
 
+// Runs the movie headless as the control plays it (frame 1 on load, one tick per further
+// frame) and prints its trace() lines; requests the movie makes go to standard error.
+int RunTrace(const std::vector<std::string>& argv) {
+    const cli::Arguments args = ParseArguments(argv, {"--frames"});
+    if (!args.problem.empty()) return BadUsage("trace", args.problem, kTraceUsage);
+    if (args.positional.size() != 1) return BadUsage("trace", "give one movie", kTraceUsage);
+    const LoadedMovie loaded = Load(args.positional[0]);
+    if (!loaded.movie) return Fail("trace", loaded.problem);
+    int64_t frames = movie::FrameCountOf(loaded.movie->headerFrameCount, loaded.movie->root);
+    if (const auto text = args.Option("--frames")) {
+        const auto n = WholeNumber(*text);
+        if (!n || *n < 1 || *n > 100'000'000) {
+            return BadUsage("trace", "--frames takes a number of frames from 1", kTraceUsage);
+        }
+        frames = *n;
+    }
+    movie::MoviePlayer player;
+    movie::script::ScriptOutput output;
+    output.trace = [](const std::string& line) {
+        // A carriage return inside a traced text ends a line as a line feed does.
+        std::string text = line;
+        for (char& c : text)
+            if (c == '\r') c = '\n';
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+    };
+    output.request = [](const std::string& url, const std::string& target) {
+        std::fprintf(stderr, "request: %s target: %s\n", url.c_str(), target.c_str());
+    };
+    player.SetScriptOutput(std::move(output));
+    player.Load(loaded.movie);
+    for (int64_t i = 1; i < frames; ++i) player.Tick();
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 namespace cli {
@@ -256,6 +294,7 @@ std::vector<Command> MovieCommands() {
         {"info", kInfoUsage, RunInfo},
         {"render", kRenderUsage, RunRender},
         {"bench", kBenchUsage, RunBench},
+        {"trace", kTraceUsage, RunTrace},
     };
 }
 

@@ -22,11 +22,19 @@ struct TimelineState {
     uint32_t currentFrame = 0;  // index from 0
     bool playing = true;
     uint64_t bornTick = 0;  // the tick that created it; it first advances on the next one
-    std::map<uint16_t, DisplayObject> objects;  // depth -> object, drawn in ascending depth
+    uint64_t id = 0;        // the display object's id (the main timeline's is 1)
+    std::map<int32_t, DisplayObject> objects;  // depth -> object, drawn in ascending depth
 };
 
+// Depths as the file gives them (1..65535); objects that scripts create sit at their script depth
+// plus kScriptDepthOffset, so the two ranges share one ordering.
+inline constexpr int32_t kScriptDepthOffset = 16384;
+
 struct DisplayObject {
-    uint16_t depth = 0;
+    int32_t depth = 0;
+    uint64_t id = 0;  // unique for the life of the player; scripts find the object by it
+    bool dynamic = false;  // made by a script: the timeline neither replaces nor removes it
+    const std::vector<ClipAction>* clipActions = nullptr;  // owned by the Movie
     uint16_t characterId = 0;
     const Character* character = nullptr;  // owned by the Movie
     // The parent's frame that placed it. A jump keeps an object (and a sprite's running state)

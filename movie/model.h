@@ -129,13 +129,26 @@ struct MorphShape {
     Shape end;
 };
 
-// Simple timeline actions; anything else in a DoAction is skipped.
-struct Action {
-    enum class Op : uint8_t { Stop, Play, GotoFrame, GotoLabel, NextFrame, PrevFrame };
-    Op op = Op::Stop;
-    uint32_t frame = 0;  // GotoFrame: frame index from 0
-    std::string label;   // GotoLabel
-    bool play = false;   // GotoFrame2-style "and play" (false for plain GotoFrame)
+// The bytecode of one DoAction tag (or of a clip event's handler), kept whole: the script
+// engine decodes it when it runs.
+using ActionCode = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct ActionBlock {
+    ActionCode code;
+    size_t afterTags = 0;  // how many of the frame's display tags come before it in the file
+};
+
+// DoInitAction: runs once, before the frame's own actions, the first time the frame is reached.
+struct InitActionBlock {
+    uint16_t spriteId = 0;
+    ActionCode code;
+};
+
+// A handler placed with an object (onClipEvent): the events it answers and its code.
+struct ClipAction {
+    uint32_t events = 0;  // the format's clip event flags
+    uint8_t keyCode = 0;  // for the key-press event
+    ActionCode code;
 };
 
 struct PlaceObject {
@@ -154,6 +167,7 @@ struct PlaceObject {
     std::optional<bool> visible;
     std::optional<Rgba> backgroundColor;
     std::optional<std::string> className;
+    std::vector<ClipAction> clipActions;
 };
 
 struct RemoveObject {
@@ -165,7 +179,8 @@ using DisplayTag = std::variant<PlaceObject, RemoveObject>;
 
 struct Frame {
     std::vector<DisplayTag> displayTags;  // in file order
-    std::vector<Action> actions;          // from DoAction tags of this frame, in order
+    std::vector<ActionBlock> actions;     // DoAction tags of this frame, in order
+    std::vector<InitActionBlock> initActions;
     std::optional<std::string> label;
 };
 
@@ -196,6 +211,7 @@ struct Movie {
     std::map<uint16_t, std::shared_ptr<const Character>> characters;
     Timeline root;
     std::map<uint16_t, uint32_t> tagCounts;  // tag code -> how many (all timelines)
+    std::map<std::string, uint16_t> exports;  // ExportAssets: linkage name -> character
 
     const Character* Find(uint16_t id) const;
 };

@@ -6,18 +6,30 @@
 
 namespace movie {
 
-MoviePlayer::MoviePlayer(TimelineLimits limits) : limits_(limits) {}
+MoviePlayer::MoviePlayer(TimelineLimits limits, script::ScriptLimits scriptLimits)
+    : limits_(limits), scriptLimits_(scriptLimits) {}
+
+MoviePlayer::~MoviePlayer() {
+    Load(nullptr);
+}
 
 void MoviePlayer::Load(std::shared_ptr<const Movie> movie) {
-    // The old tree points into the old movie: clear it before that movie can go.
+    // The old tree points into the old movie: clear it before that movie can go. The scripts
+    // go first, as they point into the tree.
+    scripts_.reset();
     root_ = TimelineState{};
     runner_.reset();
+    time_ = 0;
     movie_ = std::move(movie);
     if (!movie_) return;
     root_.timeline = &movie_->root;
     root_.frameCount = FrameCountOf(movie_->headerFrameCount, movie_->root);
     runner_.emplace(*movie_, limits_);
+    scripts_ = std::make_unique<script::ScriptEngine>(*movie_, *runner_, root_, output_,
+                                                      scriptLimits_);
+    scripts_->Machine().NewFrame();
     runner_->Start(root_);
+    scripts_->RunQueue();
 }
 
 uint32_t MoviePlayer::TotalFrames() const {
@@ -26,12 +38,17 @@ uint32_t MoviePlayer::TotalFrames() const {
 
 bool MoviePlayer::GotoFrame(uint32_t frame) {
     if (!movie_ || frame >= root_.frameCount) return false;
+    scripts_->Machine().NewFrame();
     runner_->Goto(root_, frame, false);
+    scripts_->RunQueue();
     return true;
 }
 
 void MoviePlayer::Tick() {
-    if (movie_) runner_->Tick(root_, loop_);
+    if (!movie_) return;
+    time_ += 1000.0 / FrameRate();
+    scripts_->SetTime(time_);
+    scripts_->Tick(loop_);
 }
 
 void MoviePlayer::SetPlaying(bool playing) {

@@ -10,13 +10,21 @@
 #include "movie/image.h"
 #include "movie/model.h"
 #include "movie/render/render.h"
+#include "movie/script/engine.h"
 #include "movie/timeline.h"
 
 namespace movie {
 
 class MoviePlayer {
   public:
-    explicit MoviePlayer(TimelineLimits limits = {});
+    explicit MoviePlayer(TimelineLimits limits = {}, script::ScriptLimits scriptLimits = {});
+    ~MoviePlayer();
+    MoviePlayer(const MoviePlayer&) = delete;
+    MoviePlayer& operator=(const MoviePlayer&) = delete;
+
+    // Where trace() lines and recorded URL requests of the movie's scripts go (nowhere by
+    // default). Takes effect from the next Load.
+    void SetScriptOutput(script::ScriptOutput output) { output_ = std::move(output); }
 
     // Shows frame 0 of `movie`, playing unless its actions stop it; a null movie empties the
     // player.
@@ -54,8 +62,12 @@ class MoviePlayer {
 
   private:
     TimelineLimits limits_;
+    script::ScriptLimits scriptLimits_;
+    script::ScriptOutput output_;
     std::shared_ptr<const Movie> movie_;
     std::optional<TimelineRunner> runner_;
+    std::unique_ptr<script::ScriptEngine> scripts_;
+    double time_ = 0;  // ms of movie time
     TimelineState root_;
     bool loop_ = true;
 };

@@ -74,16 +74,35 @@ class TimelineReader {
             case tag::kPlaceObject:
             case tag::kPlaceObject2:
             case tag::kPlaceObject3:
-                if (auto place = ParsePlaceObject(body, code)) return AddDisplayTag(*place);
+                if (auto place = ParsePlaceObject(body, code, context_.Version())) {
+                    // Handlers make a clip's tags part of the action budget too.
+                    for (const auto& action : place->clipActions)
+                        if (!context_.TakeActions(action.code->size())) return false;
+                    return AddDisplayTag(*place);
+                }
                 return true;
             case tag::kRemoveObject:
             case tag::kRemoveObject2:
                 if (auto remove = ParseRemoveObject(body, code)) return AddDisplayTag(*remove);
                 return true;
-            case tag::kDoAction:
-                if (!ParseDoAction(body, pending_.actions, context_)) return false;
+            case tag::kDoAction: {
+                auto code = ParseActionCode(body, context_);
+                if (!code) return false;
+                pending_.actions.push_back({std::move(*code), pending_.displayTags.size()});
                 hasPending_ = true;
                 return true;
+            }
+            case tag::kDoInitAction: {
+                InitActionBlock init;
+                init.spriteId = body.U16();
+                if (body.Failed()) return true;
+                auto code = ParseActionCode(body, context_);
+                if (!code) return false;
+                init.code = std::move(*code);
+                pending_.initActions.push_back(std::move(init));
+                hasPending_ = true;
+                return true;
+            }
             default:
                 break;
         }
@@ -111,6 +130,8 @@ class TimelineReader {
                 if (auto morph = ParseDefineMorphShape(body, code, context_))
                     Define(morph->id, std::move(*morph));
                 return !context_.Exhausted();
+            case tag::kExportAssets:
+                return ExportAssets(body);
             default:
                 return true;  // tags the engine does not use yet
         }
@@ -132,6 +153,18 @@ class TimelineReader {
         TimelineReader nested(movie_, context_, true);
         if (!nested.Read(body, sprite.timeline)) return false;
         Define(sprite.id, std::move(sprite));
+        return true;
+    }
+
+    bool ExportAssets(BitReader& body) {
+        const uint16_t count = body.U16();
+        for (uint16_t i = 0; i < count && !body.Failed(); ++i) {
+            const uint16_t id = body.U16();
+            std::string name = body.String();
+            if (body.Failed()) break;
+            if (!context_.TakeLabel(name.size())) return false;
+            movie_.exports.emplace(std::move(name), id);
+        }
         return true;
     }
 

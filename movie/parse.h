@@ -26,7 +26,7 @@ struct ParseLimits {
     size_t maxStyles = 1'000'000;             // fill, line and gradient-stop records together
     size_t maxFrames = 1'000'000;             // all timelines together
     size_t maxDisplayTags = 1'000'000;        // place and remove tags, all timelines
-    size_t maxActions = 1'000'000;
+    size_t maxActions = 1'000'000;  // action blocks (DoAction, DoInitAction)
     size_t maxLabels = 1'000'000;
     // What all of the above may take together in memory, counted by the size of each record.
     size_t maxModelBytes = size_t{512} << 20;

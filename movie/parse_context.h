@@ -32,8 +32,9 @@ class ParseContext {
     bool TakeDisplayTags(size_t n) {
         return Take(displayTags_, limits_.maxDisplayTags, n, sizeof(DisplayTag), L"placements");
     }
-    bool TakeActions(size_t n) {
-        return Take(actions_, limits_.maxActions, n, sizeof(Action), L"actions");
+    // One block of action bytecode of `bytes` bytes.
+    bool TakeActions(size_t bytes) {
+        return Take(actions_, limits_.maxActions, 1, sizeof(ActionBlock) + bytes, L"actions");
     }
     // A label's map entry, before its text.
     static constexpr size_t kLabelEntryBytes = 64 + sizeof(std::string);
@@ -57,9 +58,9 @@ class ParseContext {
 // One function per tag family. Each reads a whole tag body and returns nothing when the body
 // is malformed; the caller then skips the tag.
 std::optional<Shape> ParseDefineShape(BitReader& body, uint16_t code, ParseContext& context);
-std::optional<PlaceObject> ParsePlaceObject(BitReader& body, uint16_t code);
+std::optional<PlaceObject> ParsePlaceObject(BitReader& body, uint16_t code, uint8_t version);
 std::optional<RemoveObject> ParseRemoveObject(BitReader& body, uint16_t code);
-// Appends the simple timeline actions of a DoAction body; false when the budget ran out.
-bool ParseDoAction(BitReader& body, std::vector<Action>& actions, ParseContext& context);
+// The bytecode of a DoAction or DoInitAction body, kept whole; nothing when the budget ran out.
+std::optional<ActionCode> ParseActionCode(BitReader& body, ParseContext& context);
 
 }  // namespace movie

@@ -63,10 +63,36 @@ std::optional<PlaceObject> ParsePlaceObject1(BitReader& r) {
     return place;
 }
 
-std::optional<PlaceObject> ParsePlaceObject23(BitReader& r, bool version3) {
+// The onClipEvent handlers at the end of PlaceObject2/3: event flags are 16 bits wide before
+// version 6 and 32 bits from then on. A record cut short ends the list.
+void ReadClipActions(BitReader& r, uint8_t version, std::vector<ClipAction>& out) {
+    auto flags = [&]() -> uint32_t { return version >= 6 ? r.U32() : r.U16(); };
+    r.U16();  // reserved
+    flags();  // all events together
+    constexpr uint32_t kKeyPress = 1u << 17;
+    while (!r.Failed() && r.Remaining() > 0) {
+        const uint32_t events = flags();
+        if (r.Failed() || events == 0) return;
+        uint32_t size = r.U32();
+        if (r.Failed() || size > r.Remaining()) return;
+        ClipAction action;
+        action.events = events;
+        if ((events & kKeyPress) && size > 0) {
+            action.keyCode = r.U8();
+            --size;
+        }
+        const auto bytes = r.Bytes(size);
+        if (r.Failed()) return;
+        action.code = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        out.push_back(std::move(action));
+    }
+}
+
+std::optional<PlaceObject> ParsePlaceObject23(BitReader& r, bool version3, uint8_t version) {
     PlaceObject place;
     uint8_t flags = r.U8();
     uint8_t flags3 = version3 ? r.U8() : 0;
+    bool hasClipActions = flags & 0x80;
     bool hasClipDepth = flags & 0x40, hasName = flags & 0x20, hasRatio = flags & 0x10;
     bool hasColor = flags & 0x08, hasMatrix = flags & 0x04, hasCharacter = flags & 0x02;
     place.move = flags & 0x01;
@@ -88,8 +114,7 @@ std::optional<PlaceObject> ParsePlaceObject23(BitReader& r, bool version3) {
         if (!place.filterData) return std::nullopt;
     }
     // The trailing one-byte fields are sometimes flagged yet missing at the end of the tag;
-    // what is there is kept. Clip actions come last of all and are not needed, so the rest of
-    // the tag is simply left unread.
+    // what is there is kept.
     auto byteIfPresent = [&r](bool flagged) -> std::optional<uint8_t> {
         if (!flagged || r.Remaining() == 0) return std::nullopt;
         return r.U8();
@@ -98,14 +123,15 @@ std::optional<PlaceObject> ParsePlaceObject23(BitReader& r, bool version3) {
     if (auto cache = byteIfPresent(hasCache)) place.cacheAsBitmap = *cache != 0;
     if (auto visible = byteIfPresent(hasVisible)) place.visible = *visible != 0;
     if (hasBackground && r.Remaining() >= 4) place.backgroundColor = r.ReadRgba();
+    if (hasClipActions) ReadClipActions(r, version, place.clipActions);
     return place;
 }
 
 }  // namespace
 
-std::optional<PlaceObject> ParsePlaceObject(BitReader& body, uint16_t code) {
+std::optional<PlaceObject> ParsePlaceObject(BitReader& body, uint16_t code, uint8_t version) {
     if (code == tag::kPlaceObject) return ParsePlaceObject1(body);
-    return ParsePlaceObject23(body, code == tag::kPlaceObject3);
+    return ParsePlaceObject23(body, code == tag::kPlaceObject3, version);
 }
 
 std::optional<RemoveObject> ParseRemoveObject(BitReader& body, uint16_t code) {

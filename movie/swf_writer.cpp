@@ -847,7 +847,7 @@ SwfWriter& SwfWriter::DefineSprite(uint16_t id, const SwfWriter& timeline,
     return Tag(tag::kDefineSprite, w.Take());
 }
 
-SwfWriter& SwfWriter::DoAction(const std::vector<Action>& actions) {
+std::vector<uint8_t> EncodeActions(const std::vector<Action>& actions) {
     BitWriter w;
     for (const Action& a : actions) {
         switch (a.op) {
@@ -878,8 +878,35 @@ SwfWriter& SwfWriter::DoAction(const std::vector<Action>& actions) {
         }
     }
     w.U8(0);
-    return Tag(tag::kDoAction, w.Take());
+    return w.Take();
 }
+
+SwfWriter& SwfWriter::DoAction(const std::vector<Action>& actions) {
+    return Tag(tag::kDoAction, EncodeActions(actions));
+}
+
+SwfWriter& SwfWriter::DoAction(std::span<const uint8_t> code) {
+    return Tag(tag::kDoAction, code, true);
+}
+
+SwfWriter& SwfWriter::DoInitAction(uint16_t spriteId, std::span<const uint8_t> code) {
+    BitWriter w;
+    w.U16(spriteId);
+    w.Bytes(code);
+    return Tag(tag::kDoInitAction, w.Take(), true);
+}
+
+SwfWriter& SwfWriter::ExportAssets(const std::vector<std::pair<uint16_t, std::string>>& names) {
+    BitWriter w;
+    w.U16(static_cast<uint16_t>(names.size()));
+    for (const auto& [id, name] : names) {
+        w.U16(id);
+        w.String(name);
+    }
+    return Tag(tag::kExportAssets, w.Take());
+}
+
+
 
 std::vector<uint8_t> SwfWriter::TagBytes() const {
     std::vector<uint8_t> out = tags_;

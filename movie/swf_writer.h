@@ -48,6 +48,17 @@ class BitWriter {
     unsigned bitPos_ = 0;  // bits used in the last byte; 0 = aligned
 };
 
+// The simple timeline actions, for movies built by hand; EncodeActions writes them as the
+// bytecode of a DoAction body (ending with the end action).
+struct Action {
+    enum class Op : uint8_t { Stop, Play, GotoFrame, GotoLabel, NextFrame, PrevFrame };
+    Op op = Op::Stop;
+    uint32_t frame = 0;  // GotoFrame: frame index from 0
+    std::string label;   // GotoLabel
+    bool play = false;   // goto and play: the goto is followed by Play
+};
+std::vector<uint8_t> EncodeActions(const std::vector<Action>& actions);
+
 // Small constructors for the model's records, for movies built by hand.
 FillStyle SolidFill(Rgba color);
 FillStyle GradientFill(FillKind kind, const Matrix& matrix, std::vector<GradientStop> stops,
@@ -149,6 +160,8 @@ inline constexpr uint16_t kPlaceObject2 = 26;
 inline constexpr uint16_t kRemoveObject2 = 28;
 inline constexpr uint16_t kDefineShape3 = 32;
 inline constexpr uint16_t kDefineSprite = 39;
+inline constexpr uint16_t kExportAssets = 56;
+inline constexpr uint16_t kDoInitAction = 59;
 inline constexpr uint16_t kFrameLabel = 43;
 inline constexpr uint16_t kFileAttributes = 69;
 inline constexpr uint16_t kPlaceObject3 = 70;
@@ -189,6 +202,9 @@ class SwfWriter {
                             std::optional<uint16_t> frameCount = std::nullopt);
     // An Action with play set writes GotoFrame followed by Play.
     SwfWriter& DoAction(const std::vector<Action>& actions);
+    SwfWriter& DoAction(std::span<const uint8_t> code);  // bytecode as it is
+    SwfWriter& DoInitAction(uint16_t spriteId, std::span<const uint8_t> code);
+    SwfWriter& ExportAssets(const std::vector<std::pair<uint16_t, std::string>>& names);
 
     uint16_t FramesShown() const { return framesShown_; }
     // The tags written so far, ending with End (added when the last tag is not one).

@@ -20,6 +20,7 @@ struct TimelineRunner::Placement {
     uint16_t clipDepth = 0;
     uint8_t blendMode = 0;
     bool visible = true;
+    const std::vector<ClipAction>* clipActions = nullptr;
 };
 
 namespace {
@@ -35,12 +36,9 @@ void TakeFields(Target& target, const PlaceObject& place) {
     if (place.visible) target.visible = *place.visible;
 }
 
-size_t CountTree(const DisplayObject& object) {
-    size_t count = 1;
-    if (object.sprite) {
-        for (const auto& [depth, child] : object.sprite->objects) count += CountTree(child);
-    }
-    return count;
+const Sprite& EmptySprite() {
+    static const Sprite empty;
+    return empty;
 }
 
 }  // namespace
@@ -54,52 +52,88 @@ TimelineRunner::TimelineRunner(const Movie& movie, TimelineLimits limits)
     : movie_(movie), limits_(limits) {}
 
 void TimelineRunner::Start(TimelineState& root) {
-    for (const auto& [depth, object] : root.objects) Release(object);
+    for (auto& [depth, object] : root.objects) Release(object);
     root.objects.clear();
+    root_ = &root;
+    root.id = 1;
     root.currentFrame = 0;
     root.playing = true;
     root.bornTick = tick_;
     actionBudget_ = limits_.maxReplayedTagsPerTick;
+    const auto& frames = root.timeline->frames;
+    if (!frames.empty() && events_)
+        for (const auto& init : frames[0].initActions) events_->InitActionsReached(init);
+    // Frame 0 is entered like any other, its actions reported where they stand.
     PlacementList list;
-    ApplyTags(list, *root.timeline, 0);
+    size_t from = 0;
+    if (!frames.empty()) {
+        for (const ActionBlock& block : frames[0].actions) {
+            ApplyTags(list, *root.timeline, 0, from, block.afterTags);
+            Materialize(root, list, 0);
+            from = block.afterTags;
+            if (events_) events_->ActionsReached(root, block);
+        }
+    }
+    ApplyTags(list, *root.timeline, 0, from);
     Materialize(root, list, 0);
-    RunActions(root, 0);
 }
 
 void TimelineRunner::Tick(TimelineState& root, bool loopRoot) {
     ++tick_;
     actionBudget_ = limits_.maxReplayedTagsPerTick;
-    Advance(root, 0, loopRoot);
-}
-
-void TimelineRunner::Goto(TimelineState& root, uint32_t frame, bool play) {
-    if (frame >= root.frameCount) return;
-    root.playing = play;
-    if (frame == root.currentFrame) return;
-    size_t unlimited = SIZE_MAX;
-    JumpTo(root, frame, 0, unlimited);
-    actionBudget_ = limits_.maxReplayedTagsPerTick;
-    RunActions(root, 0);
-}
-
-void TimelineRunner::Advance(TimelineState& state, uint32_t nesting, bool loop) {
-    if (state.bornTick == tick_) return;
-    if (state.playing) {
-        if (state.currentFrame + 1 < state.frameCount) {
-            StepForward(state, nesting);
-        } else if (state.frameCount > 1) {
-            if (loop) {
-                // Back to frame 0 replays that frame alone: never worth refusing.
-                size_t unlimited = SIZE_MAX;
-                JumpTo(state, 0, nesting, unlimited);
-                RunActions(state, nesting);
-            } else {
-                state.playing = false;
-            }
-        }
+    jumps_.clear();
+    // Newest first, the main timeline last; a timeline gone by its turn is skipped.
+    std::vector<uint64_t> order;
+    order.reserve(live_.size());
+    for (auto it = live_.rbegin(); it != live_.rend(); ++it) order.push_back(it->first);
+    for (uint64_t id : order) {
+        auto it = live_.find(id);
+        if (it == live_.end() || !it->second.object->sprite) continue;
+        Advance(*it->second.object->sprite, true);
     }
-    for (auto& [depth, object] : state.objects) {
-        if (object.sprite) Advance(*object.sprite, nesting + 1, true);
+    Advance(root, loopRoot);
+}
+
+uint32_t TimelineRunner::NestingOf(const TimelineState& state) const {
+    if (&state == root_) return 0;
+    auto it = live_.find(state.id);
+    return it == live_.end() ? 0 : it->second.nesting + 1;
+}
+
+void TimelineRunner::Goto(TimelineState& state, uint32_t frame, bool play, bool fromScript) {
+    if (frame >= state.frameCount) return;
+    state.playing = play;
+    if (frame == state.currentFrame) return;
+    const uint32_t nesting = NestingOf(state);
+    if (fromScript) {
+        uint32_t& jumps = jumps_[&state];
+        if (jumps >= limits_.maxJumpsPerTick) return;
+        ++jumps;
+        if (!JumpTo(state, frame, nesting, actionBudget_)) {
+            jumps = limits_.maxJumpsPerTick;
+            return;
+        }
+    } else {
+        size_t unlimited = SIZE_MAX;
+        JumpTo(state, frame, nesting, unlimited);
+    }
+    ReportActions(state, frame);
+}
+
+void TimelineRunner::Advance(TimelineState& state, bool loop) {
+    if (state.bornTick == tick_ || !state.playing) return;
+    const uint32_t nesting = NestingOf(state);
+    if (state.currentFrame + 1 < state.frameCount) {
+        StepForward(state, nesting);
+    } else if (state.frameCount > 1) {
+        if (loop) {
+            // Back to frame 0 replays that frame alone: never worth refusing.
+            size_t unlimited = SIZE_MAX;
+            JumpTo(state, 0, nesting, unlimited);
+            ReportActions(state, 0);
+        } else {
+            state.playing = false;
+        }
     }
 }
 
@@ -107,12 +141,25 @@ void TimelineRunner::StepForward(TimelineState& state, uint32_t nesting) {
     const uint32_t next = state.currentFrame + 1;
     const auto& frames = state.timeline->frames;
     state.currentFrame = next;
-    if (next < frames.size() && !frames[next].displayTags.empty()) {
-        PlacementList list = PlacementsOf(state);
-        ApplyTags(list, *state.timeline, next);
+    if (next >= frames.size()) return;
+    const Frame& frame = frames[next];
+    if (events_)
+        for (const auto& init : frame.initActions) events_->InitActionsReached(init);
+    PlacementList list = PlacementsOf(state);
+    size_t from = 0;
+    for (const ActionBlock& block : frame.actions) {
+        if (block.afterTags > from) {
+            ApplyTags(list, *state.timeline, next, from, block.afterTags);
+            Materialize(state, list, nesting);
+            from = block.afterTags;
+        }
+        if (events_) events_->ActionsReached(state, block);
+    }
+    if (from < frame.displayTags.size()) {
+        list = PlacementsOf(state);
+        ApplyTags(list, *state.timeline, next, from);
         Materialize(state, list, nesting);
     }
-    RunActions(state, nesting);
 }
 
 bool TimelineRunner::JumpTo(TimelineState& state, uint32_t frame, uint32_t nesting,
@@ -136,57 +183,29 @@ bool TimelineRunner::JumpTo(TimelineState& state, uint32_t frame, uint32_t nesti
         budget -= cost;
         ApplyTags(list, *state.timeline, f);
     }
+    if (events_) {
+        for (uint32_t f = from; f <= last && f < present; ++f)
+            for (const auto& init : state.timeline->frames[f].initActions)
+                events_->InitActionsReached(init);
+    }
     state.currentFrame = frame;
     Materialize(state, list, nesting);
     return true;
 }
 
-void TimelineRunner::RunActions(TimelineState& state, uint32_t nesting) {
-    const Timeline& timeline = *state.timeline;
-    uint32_t jumps = 0;
-    auto go = [&](uint32_t target, bool play) {
-        state.playing = play;
-        if (target == state.currentFrame || jumps >= limits_.maxJumpsPerTick) return;
-        ++jumps;
-        if (!JumpTo(state, target, nesting, actionBudget_)) jumps = limits_.maxJumpsPerTick;
-    };
-    const uint32_t last = state.frameCount - 1;
-    for (;;) {
-        const uint32_t frame = state.currentFrame;
-        if (frame >= timeline.frames.size()) return;
-        for (const Action& action : timeline.frames[frame].actions) {
-            switch (action.op) {
-                case Action::Op::Stop:
-                    state.playing = false;
-                    break;
-                case Action::Op::Play:
-                    state.playing = true;
-                    break;
-                case Action::Op::GotoFrame:
-                    go(std::min(action.frame, last), action.play);
-                    break;
-                case Action::Op::GotoLabel:
-                    if (auto target = timeline.FrameOfLabel(action.label)) {
-                        go(std::min(*target, last), action.play);
-                    }
-                    break;
-                case Action::Op::NextFrame:
-                    go(std::min(state.currentFrame + 1, last), false);
-                    break;
-                case Action::Op::PrevFrame:
-                    go(state.currentFrame == 0 ? 0 : state.currentFrame - 1, false);
-                    break;
-            }
-        }
-        // The frame the actions left the timeline on runs its own actions in turn.
-        if (state.currentFrame == frame) return;
-    }
+void TimelineRunner::ReportActions(TimelineState& state, uint32_t frame) {
+    if (events_ == nullptr || frame >= state.timeline->frames.size()) return;
+    for (const ActionBlock& block : state.timeline->frames[frame].actions)
+        events_->ActionsReached(state, block);
 }
 
-void TimelineRunner::ApplyTags(PlacementList& list, const Timeline& timeline,
-                               uint32_t frame) const {
+void TimelineRunner::ApplyTags(PlacementList& list, const Timeline& timeline, uint32_t frame,
+                               size_t from, size_t to) const {
     if (frame >= timeline.frames.size()) return;
-    for (const DisplayTag& tag : timeline.frames[frame].displayTags) {
+    const auto& tags = timeline.frames[frame].displayTags;
+    to = std::min(to, tags.size());
+    for (size_t i = from; i < to; ++i) {
+        const DisplayTag& tag = tags[i];
         if (const auto* remove = std::get_if<RemoveObject>(&tag)) {
             list.erase(remove->depth);
             continue;
@@ -200,6 +219,7 @@ void TimelineRunner::ApplyTags(PlacementList& list, const Timeline& timeline,
             Placement fresh;
             fresh.characterId = *place.characterId;
             fresh.placedFrame = frame;
+            if (!place.clipActions.empty()) fresh.clipActions = &place.clipActions;
             TakeFields(fresh, place);
             list.emplace(place.depth, std::move(fresh));
             continue;
@@ -217,6 +237,10 @@ void TimelineRunner::ApplyTags(PlacementList& list, const Timeline& timeline,
 void TimelineRunner::Materialize(TimelineState& state, const PlacementList& list,
                                  uint32_t nesting) {
     for (auto it = state.objects.begin(); it != state.objects.end();) {
+        if (it->second.dynamic) {
+            ++it;
+            continue;
+        }
         const auto wanted = list.find(it->first);
         const bool keep = wanted != list.end() &&
                           wanted->second.characterId == it->second.characterId &&
@@ -232,10 +256,11 @@ void TimelineRunner::Materialize(TimelineState& state, const PlacementList& list
         auto it = state.objects.find(depth);
         if (it == state.objects.end()) {
             if (objects_ >= limits_.maxObjects) continue;
-            state.objects.emplace(depth, Create(depth, placement, nesting));
+            Create(state, depth, placement, nesting);
             continue;
         }
         DisplayObject& object = it->second;
+        if (object.dynamic) continue;
         object.matrix = placement.matrix;
         object.colorTransform = placement.colorTransform;
         object.ratio = placement.ratio;
@@ -246,8 +271,17 @@ void TimelineRunner::Materialize(TimelineState& state, const PlacementList& list
     }
 }
 
-DisplayObject TimelineRunner::Create(uint16_t depth, const Placement& placement, uint32_t nesting) {
-    DisplayObject object;
+void TimelineRunner::Register(DisplayObject& object, TimelineState& parent) {
+    object.id = nextId_++;
+    live_[object.id] = Entry{&object, &parent, NestingOf(parent)};
+    ++objects_;
+}
+
+DisplayObject* TimelineRunner::Create(TimelineState& parent, int32_t depth,
+                                      const Placement& placement, uint32_t nesting) {
+    auto [it, inserted] = parent.objects.try_emplace(depth);
+    if (!inserted) return nullptr;
+    DisplayObject& object = it->second;
     object.depth = depth;
     object.characterId = placement.characterId;
     object.character = movie_.Find(placement.characterId);
@@ -259,29 +293,102 @@ DisplayObject TimelineRunner::Create(uint16_t depth, const Placement& placement,
     object.clipDepth = placement.clipDepth;
     object.blendMode = placement.blendMode;
     object.visible = placement.visible;
-    ++objects_;
+    object.clipActions = placement.clipActions;
+    Register(object, parent);
+    if (events_) events_->ObjectAdded(parent, object);
 
     const auto* sprite = object.character ? std::get_if<Sprite>(object.character) : nullptr;
-    if (sprite == nullptr || nesting + 1 > limits_.maxNesting) return object;
-    object.sprite = std::make_unique<TimelineState>();
-    TimelineState& state = *object.sprite;
-    state.timeline = &sprite->timeline;
-    state.frameCount = FrameCountOf(sprite->headerFrameCount, sprite->timeline);
-    state.bornTick = tick_;
-    PlacementList list;
-    ApplyTags(list, sprite->timeline, 0);
-    Materialize(state, list, nesting + 1);
-    RunActions(state, nesting + 1);
-    return object;
+    if (sprite != nullptr && nesting + 1 <= limits_.maxNesting) StartSprite(object, *sprite, nesting);
+    return &object;
 }
 
-void TimelineRunner::Release(const DisplayObject& object) {
-    objects_ -= CountTree(object);
+void TimelineRunner::StartSprite(DisplayObject& object, const Sprite& sprite, uint32_t nesting) {
+    object.sprite = std::make_unique<TimelineState>();
+    TimelineState& state = *object.sprite;
+    state.timeline = &sprite.timeline;
+    state.frameCount = FrameCountOf(sprite.headerFrameCount, sprite.timeline);
+    state.bornTick = tick_;
+    state.id = object.id;
+    const auto& frames = sprite.timeline.frames;
+    if (frames.empty()) return;
+    if (events_)
+        for (const auto& init : frames[0].initActions) events_->InitActionsReached(init);
+    PlacementList list;
+    size_t from = 0;
+    for (const ActionBlock& block : frames[0].actions) {
+        ApplyTags(list, sprite.timeline, 0, from, block.afterTags);
+        Materialize(state, list, nesting + 1);
+        from = block.afterTags;
+        if (events_) events_->ActionsReached(state, block);
+    }
+    ApplyTags(list, sprite.timeline, 0, from);
+    Materialize(state, list, nesting + 1);
+}
+
+DisplayObject* TimelineRunner::PlaceDynamic(TimelineState& parent, int32_t depth,
+                                            const Character* character, uint16_t characterId,
+                                            const std::string& name) {
+    RemoveAt(parent, depth);
+    const uint32_t nesting = NestingOf(parent);
+    if (objects_ >= limits_.maxObjects || nesting + 1 > limits_.maxNesting) return nullptr;
+    auto [it, inserted] = parent.objects.try_emplace(depth);
+    DisplayObject& object = it->second;
+    object.depth = depth;
+    object.characterId = characterId;
+    object.character = character;
+    object.placedFrame = parent.currentFrame;
+    object.name = name;
+    object.dynamic = true;
+    Register(object, parent);
+    if (events_) events_->ObjectAdded(parent, object);
+    const Sprite* sprite = character ? std::get_if<Sprite>(character) : &EmptySprite();
+    if (sprite != nullptr) StartSprite(object, *sprite, nesting);
+    return &object;
+}
+
+void TimelineRunner::RemoveAt(TimelineState& parent, int32_t depth) {
+    auto it = parent.objects.find(depth);
+    if (it == parent.objects.end()) return;
+    Release(it->second);
+    parent.objects.erase(it);
+}
+
+void TimelineRunner::SwapDepths(TimelineState& parent, int32_t from, int32_t to) {
+    if (from == to) return;
+    auto a = parent.objects.extract(from);
+    auto b = parent.objects.extract(to);
+    if (!a.empty()) {
+        a.key() = to;
+        a.mapped().depth = to;
+        parent.objects.insert(std::move(a));
+    }
+    if (!b.empty()) {
+        b.key() = from;
+        b.mapped().depth = from;
+        parent.objects.insert(std::move(b));
+    }
+}
+
+TimelineRunner::Found TimelineRunner::Find(uint64_t id) {
+    if (id == 1 && root_ != nullptr) return Found{nullptr, nullptr, root_};
+    auto it = live_.find(id);
+    if (it == live_.end()) return {};
+    return Found{it->second.object, it->second.parent, it->second.object->sprite.get()};
+}
+
+void TimelineRunner::Release(DisplayObject& object) {
+    if (object.sprite) {
+        for (auto& [depth, child] : object.sprite->objects) Release(child);
+    }
+    if (events_) events_->ObjectRemoved(object);
+    live_.erase(object.id);
+    --objects_;
 }
 
 TimelineRunner::PlacementList TimelineRunner::PlacementsOf(const TimelineState& state) {
     PlacementList list;
     for (const auto& [depth, object] : state.objects) {
+        if (object.dynamic) continue;
         Placement& p = list[depth];
         p.characterId = object.characterId;
         p.placedFrame = object.placedFrame;
@@ -292,6 +399,7 @@ TimelineRunner::PlacementList TimelineRunner::PlacementsOf(const TimelineState& 
         p.clipDepth = object.clipDepth;
         p.blendMode = object.blendMode;
         p.visible = object.visible;
+        p.clipActions = object.clipActions;
     }
     return list;
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <span>
 
+#include "movie/action_writer.h"
 #include "movie/image.h"
 #include "movie/movie_player.h"
 #include "movie/parse.h"
 #include "movie/render/render.h"
+#include "movie/swf_writer.h"
 
 namespace {
 
@@ -20,9 +22,35 @@ movie::ParseLimits FuzzLimits() {
     return limits;
 }
 
+// The input as the bytecode of a frame script, in a movie with a clip to work on: scripts reach
+// far more of the machine this way than through a whole file the fuzzer must first get right.
+void RunAsScript(const uint8_t* data, size_t size) {
+    movie::PlaceObject clip = movie::Place(1, 2);
+    clip.name = "mc";
+    const std::vector<uint8_t> code(data, data + size);
+    movie::SwfWriter w;
+    w.DefineSprite(2, movie::SwfWriter().DoAction(code).ShowFrame())
+        .PlaceObject2(clip)
+        .DoAction(code)
+        .ShowFrame()
+        .DoAction(code)
+        .ShowFrame();
+    movie::SwfHeader header;
+    header.version = size > 0 && (data[0] & 1) ? 6 : 10;
+    const auto parsed = movie::ParseMovie(w.Finish(header), FuzzLimits());
+    if (!parsed.result.ok) return;
+    movie::script::ScriptLimits limits;
+    limits.maxActionsPerFrame = 200'000;
+    limits.maxObjects = 100'000;
+    movie::MoviePlayer player(movie::TimelineLimits{}, limits);
+    player.Load(parsed.movie);
+    for (int i = 0; i < 3; ++i) player.Tick();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 65536) RunAsScript(data, size);
     const auto parsed = movie::ParseMovie(std::span<const uint8_t>(data, size), FuzzLimits());
     if (!parsed.result.ok) return 0;
 

@@ -206,43 +206,39 @@ TEST(ParseTimeline, FramesLabelsAndActions) {
     EXPECT_EQ(t.FrameOfLabel("Anchor"), 1u);  // otherwise case does not matter
     EXPECT_EQ(t.FrameOfLabel("missing"), std::nullopt);
 
-    ASSERT_EQ(t.frames[0].actions.size(), 2u);
-    EXPECT_EQ(t.frames[0].actions[0].op, Action::Op::Stop);
-    EXPECT_EQ(t.frames[0].actions[1].op, Action::Op::Play);
-    const auto& a = t.frames[1].actions;
-    ASSERT_EQ(a.size(), 4u);
-    EXPECT_EQ(a[0].op, Action::Op::GotoFrame);
-    EXPECT_EQ(a[0].frame, 300u);
-    EXPECT_EQ(a[1].op, Action::Op::GotoLabel);
-    EXPECT_EQ(a[1].label, "Intro");
-    EXPECT_EQ(a[2].op, Action::Op::NextFrame);
-    EXPECT_EQ(a[3].op, Action::Op::PrevFrame);
+    // Each DoAction is kept whole, as written, with its place among the frame's display tags.
+    ASSERT_EQ(t.frames[0].actions.size(), 1u);
+    EXPECT_EQ(*t.frames[0].actions[0].code, EncodeActions({StopAction(), PlayAction()}));
+    ASSERT_EQ(t.frames[1].actions.size(), 1u);
+    EXPECT_EQ(*t.frames[1].actions[0].code,
+              EncodeActions({GotoFrameAction(300), GotoLabelAction("Intro"), NextFrameAction(),
+                             PrevFrameAction()}));
+    EXPECT_EQ(t.frames[1].actions[0].afterTags, 0u);
 }
 
-TEST(ParseTimeline, OtherActionsAreSkippedByTheirLength) {
-    const Bytes body = {
-        0x96, 0x03, 0x00, 0x07, 0x06, 0x00,  // Push whose data looks like Stop, Play, End
-        0x0b,                                // Subtract: no data
-        0x81, 0x02, 0x00, 0x05, 0x00,        // GotoFrame 5
-        0x99, 0x02, 0x00, 0x10, 0x00,        // Jump
-        0x07,                                // Stop
-        0x00,                                // End
-        0x06,                                // after End: not read
-    };
-    // A GotoFrame whose length runs past the tag.
+TEST(ParseTimeline, ActionBlocksKeepTheirBytesAndPlaceAmongDisplayTags) {
+    const Bytes body = {0x96, 0x03, 0x00, 0x07, 0x06, 0x00, 0x0b, 0x07, 0x00};
+    // A tag whose action length runs past its end is kept as it is: the engine checks lengths.
     const Bytes cut = {0x07, 0x81, 0x09, 0x00, 0x05};
     SwfWriter w;
-    w.Tag(tag::kDoAction, body).ShowFrame().Tag(tag::kDoAction, cut).ShowFrame();
+    w.Tag(tag::kDoAction, body)
+        .PlaceObject2(Place(1, 1))
+        .Tag(tag::kDoAction, cut)
+        .ShowFrame()
+        .DoInitAction(1, body)
+        .ShowFrame();
     auto movie = Parse(w);
     ASSERT_TRUE(movie);
     const auto& a = movie->root.frames.at(0).actions;
     ASSERT_EQ(a.size(), 2u);
-    EXPECT_EQ(a[0].op, Action::Op::GotoFrame);
-    EXPECT_EQ(a[0].frame, 5u);
-    EXPECT_EQ(a[1].op, Action::Op::Stop);
-    const auto& b = movie->root.frames.at(1).actions;
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(b[0].op, Action::Op::Stop);
+    EXPECT_EQ(*a[0].code, body);
+    EXPECT_EQ(a[0].afterTags, 0u);
+    EXPECT_EQ(*a[1].code, cut);
+    EXPECT_EQ(a[1].afterTags, 1u);
+    const auto& init = movie->root.frames.at(1).initActions;
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].spriteId, 1u);
+    EXPECT_EQ(*init[0].code, body);
 }
 
 TEST(ParseTimeline, SpritesHaveTheirOwnTimelineOfControlTagsOnly) {

@@ -21,7 +21,7 @@ std::shared_ptr<const movie::Movie> RootWithActions(
         label += std::to_string(i);
         frames.push_back(MakeFrame({}, {}, label));
     }
-    for (auto& [frame, list] : actions) frames[frame].actions = std::move(list);
+    for (auto& [frame, list] : actions) frames[frame].actions = Blocks(list);
     TestMovie m;
     m.Root(std::move(frames));
     return m.Build();
@@ -78,7 +78,7 @@ TEST(TimelineActions, ActionJumpsBeyondTheReplayBudgetWaitButTheControlsDoNot) {
     TestMovie m;
     std::vector<movie::Frame> frames;
     for (uint16_t i = 0; i < 20; ++i) frames.push_back(MakeFrame({Remove(1), Place(1, 10, i)}));
-    frames[0].actions = {GotoAndStop(19)};
+    frames[0].actions = Blocks({GotoAndStop(19)}, frames[0].displayTags.size());
     m.Shape(10).Root(std::move(frames));
     movie::TimelineLimits limits;
     limits.maxReplayedTagsPerTick = 10;

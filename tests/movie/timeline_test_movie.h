@@ -9,6 +9,7 @@
 
 #include "movie/display.h"
 #include "movie/model.h"
+#include "movie/swf_writer.h"
 
 namespace timeline_test {
 
@@ -55,11 +56,19 @@ inline movie::Action PrevFrame() {
     return {movie::Action::Op::PrevFrame, 0, {}, false};
 }
 
+// Simple actions as one DoAction block that follows `afterTags` display tags.
+inline std::vector<movie::ActionBlock> Blocks(const std::vector<movie::Action>& actions,
+                                              size_t afterTags = 0) {
+    if (actions.empty()) return {};
+    auto code = std::make_shared<const std::vector<uint8_t>>(movie::EncodeActions(actions));
+    return {movie::ActionBlock{code, afterTags}};
+}
+
 inline movie::Frame MakeFrame(std::vector<movie::DisplayTag> tags,
                               std::vector<movie::Action> actions = {}, std::string label = {}) {
     movie::Frame f;
+    f.actions = Blocks(actions, tags.size());
     f.displayTags = std::move(tags);
-    f.actions = std::move(actions);
     if (!label.empty()) f.label = std::move(label);
     return f;
 }

@@ -1,0 +1,222 @@
+// String: methods count characters (code points), as players of version 6 and later do.
+
+#include <algorithm>
+#include <cmath>
+
+#include "movie/script/vm.h"
+
+namespace movie::script {
+
+namespace {
+
+// Positions are 32-bit integers; anything that is not a number reads as 0.
+double Index(Vm& vm, const Value& v) {
+    return static_cast<double>(ToInt32(vm.ToNumber(v)));
+}
+
+std::u16string Chars(Vm& vm, const Value& self) {
+    if (self.IsObject() && self.object->kind == ObjectKind::String)
+        return DecodeUtf16(self.object->primitive.Text());
+    return DecodeUtf16(vm.ToString(self));
+}
+
+Value Text(std::u16string_view s) {
+    return Value::Str(EncodeUtf16(s));
+}
+
+Value StringCall(Vm& vm, const Value&, Args args) {
+    return Value::Str(args.empty() ? std::string() : vm.ToString(args[0]));
+}
+
+Value StringConstruct(Vm& vm, const Value&, Args args) {
+    Object* o = vm.ToObject(Value::Str(args.empty() ? std::string() : vm.ToString(args[0])));
+    return Value::Obj(o);
+}
+
+Value ValueOf(Vm& vm, const Value& self, Args) {
+    if (self.IsObject() && self.object->kind == ObjectKind::String) return self.object->primitive;
+    return Value::Str(vm.ToString(self));
+}
+
+Value CharAt(Vm& vm, const Value& self, Args args) {
+    const std::u16string s = Chars(vm, self);
+    const double i = Index(vm, Arg(args, 0));
+    if (!(i >= 0) || i >= static_cast<double>(s.size())) return Value::Str("");
+    return Text(s.substr(static_cast<size_t>(i), 1));
+}
+
+Value CharCodeAt(Vm& vm, const Value& self, Args args) {
+    const std::u16string s = Chars(vm, self);
+    const double i = Index(vm, Arg(args, 0));
+    if (!(i >= 0) || i >= static_cast<double>(s.size())) return Value::Number(NAN);
+    return Value::Number(s[static_cast<size_t>(i)]);
+}
+
+Value Concat(Vm& vm, const Value& self, Args args) {
+    std::string s = vm.ToString(self);
+    for (const Value& v : args) {
+        s += vm.ToString(v);
+        if (vm.StringTooLong(s.size())) throw ScriptAbort{"a string grew too long"};
+    }
+    return Value::Str(s);
+}
+
+Value IndexOf(Vm& vm, const Value& self, Args args) {
+    const std::u16string s = Chars(vm, self);
+    const std::u16string what = DecodeUtf16(vm.ToString(Arg(args, 0)));
+    double from = args.size() > 1 ? Index(vm, args[1]) : 0;
+    if (std::isnan(from) || from < 0) from = 0;
+    if (from > static_cast<double>(s.size())) return Value::Number(-1);
+    const auto at = s.find(what, static_cast<size_t>(from));
+    return Value::Number(at == std::u16string::npos ? -1 : static_cast<double>(at));
+}
+
+Value LastIndexOf(Vm& vm, const Value& self, Args args) {
+    const std::u16string s = Chars(vm, self);
+    const std::u16string what = DecodeUtf16(vm.ToString(Arg(args, 0)));
+    size_t from = std::u16string::npos;
+    if (args.size() > 1 && !args[1].IsUndefined()) {
+        const double f = Index(vm, args[1]);
+        if (f < 0) return Value::Number(-1);
+        if (!std::isnan(f)) from = static_cast<size_t>(std::min(f, 4e9));
+    }
+    const auto at = s.rfind(what, from);
+    return Value::Number(at == std::u16string::npos ? -1 : static_cast<double>(at));
+}
+
+Value Slice(Vm& vm, const Value& self, Args args) {
+    const std::u16string s = Chars(vm, self);
+    const double len = static_cast<double>(s.size());
+    auto pos = [&](const Value& v, double fallback) {
+        if (v.IsUndefined()) return fallback;
+        double n = Index(vm, v);
+        if (std::isnan(n)) n = 0;
+        if (n < 0) n = std::max(0.0, len + n);
+        return std::min(n, len);
+    };
+    const double from = pos(Arg(args, 0), 0);
+    const double to = pos(Arg(args, 1), len);
+    if (to <= from) return Value::Str("");
+    return Text(s.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+}
+
+Value Substring(Vm& vm, const Value& self, Args args) {
+    const std::u16string s = Chars(vm, self);
+    const double len = static_cast<double>(s.size());
+    auto pos = [&](const Value& v, double fallback) {
+        if (v.IsUndefined()) return fallback;
+        double n = Index(vm, v);
+        if (std::isnan(n) || n < 0) n = 0;
+        return std::min(n, len);
+    };
+    double from = pos(Arg(args, 0), 0);
+    double to = pos(Arg(args, 1), len);
+    if (to < from) std::swap(from, to);
+    return Text(s.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+}
+
+Value Substr(Vm& vm, const Value& self, Args args) {
+    const std::u16string s = Chars(vm, self);
+    const double len = static_cast<double>(s.size());
+    double from = Index(vm, Arg(args, 0));
+    if (std::isnan(from)) from = 0;
+    if (from < 0) from = std::max(0.0, len + from);
+    from = std::min(from, len);
+    double count = len - from;
+    if (args.size() > 1 && !args[1].IsUndefined()) {
+        count = Index(vm, args[1]);
+        if (std::isnan(count)) count = 0;
+        if (count < 0) count = std::max(0.0, len - from + count);
+        count = std::min(count, len - from);
+    }
+    return Text(s.substr(static_cast<size_t>(from), static_cast<size_t>(count)));
+}
+
+Value Split(Vm& vm, const Value& self, Args args) {
+    const std::u16string s = Chars(vm, self);
+    std::vector<Value> parts;
+    size_t limit = SIZE_MAX;
+    if (args.size() > 1 && !args[1].IsUndefined()) {
+        const double l = vm.ToNumber(args[1]);
+        limit = std::isnan(l) || l < 0 ? 0 : static_cast<size_t>(std::min(l, 1e9));
+    }
+    if (args.empty() || args[0].IsUndefined()) {
+        parts.push_back(Text(s));
+    } else {
+        const std::u16string sep = DecodeUtf16(vm.ToString(args[0]));
+        if (sep.empty()) {
+            for (size_t i = 0; i < s.size() && parts.size() < limit; ++i)
+                parts.push_back(Text(s.substr(i, 1)));
+        } else {
+            size_t start = 0;
+            while (parts.size() < limit) {
+                const auto at = s.find(sep, start);
+                if (at == std::u16string::npos) {
+                    parts.push_back(Text(s.substr(start)));
+                    break;
+                }
+                parts.push_back(Text(s.substr(start, at - start)));
+                start = at + sep.size();
+            }
+        }
+    }
+    if (parts.size() > limit) parts.resize(limit);
+    return Value::Obj(vm.NewArray(std::move(parts)));
+}
+
+Value ToLower(Vm& vm, const Value& self, Args) {
+    std::u16string s = Chars(vm, self);
+    for (char16_t& c : s) {
+        if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+        else if ((c >= 0xc0 && c <= 0xde && c != 0xd7)) c += 0x20;
+        else if (c >= 0x391 && c <= 0x3ab && c != 0x3a2) c += 0x20;
+        else if (c >= 0x410 && c <= 0x42f) c += 0x20;
+    }
+    return Text(s);
+}
+
+Value ToUpper(Vm& vm, const Value& self, Args) {
+    std::u16string s = Chars(vm, self);
+    for (char16_t& c : s) {
+        if (c >= 'a' && c <= 'z') c = c - 'a' + 'A';
+        else if ((c >= 0xe0 && c <= 0xfe && c != 0xf7)) c -= 0x20;
+        else if (c >= 0x3b1 && c <= 0x3cb && c != 0x3c2) c -= 0x20;
+        else if (c >= 0x430 && c <= 0x44f) c -= 0x20;
+    }
+    return Text(s);
+}
+
+Value FromCharCode(Vm& vm, const Value&, Args args) {
+    std::u16string out16;
+    for (const Value& v : args) {
+        const uint32_t c = ToUint32(vm.ToNumber(v)) & 0xffff;
+        if (c == 0) break;
+        out16.push_back(static_cast<char16_t>(c));
+    }
+    return Value::Str(EncodeUtf16(out16));
+}
+
+}  // namespace
+
+void InstallStringBuiltins(Vm& vm) {
+    Object* proto = vm.Allocate(ObjectKind::String, vm.ObjectProto());
+    proto->primitive = Value::Str("");
+    Object* ctor = vm.NewClass(StringCall, proto, StringConstruct);
+    vm.Method(proto, "toString", ValueOf);
+    vm.Method(proto, "valueOf", ValueOf);
+    vm.Method(proto, "charAt", CharAt);
+    vm.Method(proto, "charCodeAt", CharCodeAt);
+    vm.Method(proto, "concat", Concat);
+    vm.Method(proto, "indexOf", IndexOf);
+    vm.Method(proto, "lastIndexOf", LastIndexOf);
+    vm.Method(proto, "slice", Slice);
+    vm.Method(proto, "substring", Substring);
+    vm.Method(proto, "substr", Substr);
+    vm.Method(proto, "split", Split);
+    vm.Method(proto, "toLowerCase", ToLower);
+    vm.Method(proto, "toUpperCase", ToUpper);
+    vm.Method(ctor, "fromCharCode", FromCharCode);
+    vm.Hidden(vm.Global(), "String", Value::Obj(ctor));
+}
+
+}  // namespace movie::script

@@ -1,0 +1,120 @@
+// Running movie code: a frame's action block, and calls of functions the movie defined.
+
+#include <algorithm>
+
+#include "movie/script/interpreter.h"
+#include "movie/script/vm.h"
+
+namespace movie::script {
+
+namespace {
+
+enum FunctionFlag : uint16_t {
+    kPreloadThis = 1 << 0,
+    kSuppressThis = 1 << 1,
+    kPreloadArguments = 1 << 2,
+    kSuppressArguments = 1 << 3,
+    kPreloadSuper = 1 << 4,
+    kSuppressSuper = 1 << 5,
+    kPreloadRoot = 1 << 6,
+    kPreloadParent = 1 << 7,
+    kPreloadGlobal = 1 << 8,
+};
+
+}  // namespace
+
+Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
+    const ScriptFunction& f = *fn->script;
+    Activation act;
+    act.version = f.version;
+    act.isFunction = true;
+    act.self = self;
+    act.callee = fn;
+    act.pool = f.pool;
+    act.scope = f.scope;
+    act.baseClip = f.baseClip;
+    act.target = f.baseClip;
+    if (act.target && (act.target->kind == ObjectKind::Clip) && !host_.ClipAlive(act.target->clipId))
+        act.target = nullptr;
+    Object* locals = Allocate(ObjectKind::Plain, nullptr);
+    act.locals = locals;
+    act.scope.push_back(locals);
+
+    std::vector<Value> registers(f.v2 ? std::max<size_t>(f.registerCount, 1) : 4);
+    act.registers = registers.data();
+    act.registerCount = registers.size();
+
+    auto makeArguments = [&]() {
+        Object* a = NewArray(std::vector<Value>(args.begin(), args.end()));
+        Hidden(a, "callee", Value::Obj(fn));
+        Hidden(a, "caller", Value::Null());
+        return Value::Obj(a);
+    };
+    auto makeSuper = [&]() {
+        Object* s = Allocate(ObjectKind::SuperRef, nullptr);
+        s->superProto = home;
+        s->superThis = self;
+        return Value::Obj(s);
+    };
+    if (f.v2) {
+        size_t r = 1;
+        auto preload = [&](Value v) {
+            if (r < registers.size()) registers[r] = std::move(v);
+            ++r;
+        };
+        if (f.flags & kPreloadThis) preload(self);
+        if ((f.flags & kPreloadArguments)) preload(makeArguments());
+        if (f.flags & kPreloadSuper) preload(makeSuper());
+        Object* clip = act.target;
+        auto isClip = [&](Object* o) { return o && o->kind == ObjectKind::Clip; };
+        if (f.flags & kPreloadRoot) preload(isClip(clip) ? Value::Obj(host_.Root(clip->clipId)) : Value{});
+        if (f.flags & kPreloadParent)
+            preload(isClip(clip) ? Value::Obj(host_.Parent(clip->clipId)) : Value{});
+        if (f.flags & kPreloadGlobal) preload(Value::Obj(global_));
+        if (!(f.flags & kSuppressArguments) && !(f.flags & kPreloadArguments))
+            Hidden(locals, "arguments", makeArguments(), 0);
+        if (!(f.flags & kSuppressSuper) && !(f.flags & kPreloadSuper))
+            Hidden(locals, "super", makeSuper(), 0);
+        if (!(f.flags & kSuppressThis) && !(f.flags & kPreloadThis))
+            Hidden(locals, "this", self, 0);
+    } else {
+        Hidden(locals, "arguments", makeArguments(), 0);
+        Hidden(locals, "super", makeSuper(), 0);
+    }
+    for (size_t i = 0; i < f.params.size(); ++i) {
+        const Value v = i < args.size() ? args[i] : Value{};
+        const auto& p = f.params[i];
+        if (f.v2 && p.reg != 0) {
+            if (p.reg < registers.size()) registers[p.reg] = v;
+        } else {
+            locals->Ensure(p.name).value = v;
+        }
+    }
+    std::vector<Value> stack;
+    Interpreter interpreter(*this, act, f.code, stack);
+    return interpreter.Run(f.begin, f.end);
+}
+
+void Vm::RunBlock(std::shared_ptr<const std::vector<uint8_t>> code, Object* clip) {
+    if (aborted_ || !code) return;
+    Activation act;
+    act.version = version_;
+    act.target = clip;
+    act.baseClip = clip;
+    act.self = Value::Obj(clip);
+    // Every block starts with four empty registers of its own.
+    Value registers[4];
+    act.registers = registers;
+    act.registerCount = 4;
+    Interpreter interpreter(*this, act, code, sharedStack);
+    try {
+        interpreter.Run(0, code->size());
+    } catch (const ScriptThrow& thrown) {
+        Trace("Warning: Uncaught exception, " + ToString(thrown.value));
+    } catch (const ScriptAbort&) {
+        aborted_ = true;
+    }
+    callDepth_ = 0;
+}
+
+}  // namespace movie::script

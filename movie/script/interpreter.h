@@ -1,0 +1,57 @@
+#pragma once
+// The loop that runs one action block, or one function's body, against an Activation.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "movie/script/vm.h"
+
+namespace movie::script {
+
+class Interpreter {
+  public:
+    // `stack` is the frame scripts' shared stack, or a function's own.
+    Interpreter(Vm& vm, Activation& act, std::shared_ptr<const std::vector<uint8_t>> code,
+                std::vector<Value>& stack)
+        : vm_(vm), act_(act), code_(std::move(code)), stack_(stack) {}
+
+    // Runs [begin, end) of the code; the value a Return action gave, if any.
+    Value Run(size_t begin, size_t end);
+
+  private:
+    struct Completion {
+        enum class Kind : uint8_t { Normal, Jump, Return } kind = Kind::Normal;
+        size_t target = 0;
+        Value value;
+    };
+
+    Completion Block(size_t begin, size_t end);
+    // One action at `pc` (its header already read); may move pc.
+    bool Step(uint8_t code, size_t payload, size_t length, size_t& pc, size_t end,
+              Completion& out);
+
+    Value Pop();
+    Value& Top();
+    void Push(Value v);
+    std::vector<Value> PopArgs();
+
+    void DefineFunction(size_t payload, size_t length, size_t& pc, size_t end, bool v2);
+    void Push(size_t payload, size_t length);
+    Completion Try(size_t payload, size_t length, size_t& pc, size_t end);
+    Completion With(size_t payload, size_t length, size_t& pc, size_t end);
+    void GotoFrame2(uint8_t flags, double bias);
+    Object* Target(const Value& path);
+    void GetUrl(const std::string& url, const std::string& target);
+
+    std::string ReadString(size_t& at, size_t limit) const;
+    SharedString Constant(size_t index) const;
+
+    Vm& vm_;
+    Activation& act_;
+    std::shared_ptr<const std::vector<uint8_t>> code_;
+    std::vector<Value>& stack_;
+};
+
+}  // namespace movie::script

@@ -1,0 +1,141 @@
+// Variables by name: the scope chain, the current target clip, _global, and the slash and dot
+// paths that name other clips' variables.
+
+#include <cstdlib>
+
+#include "movie/script/vm.h"
+
+namespace movie::script {
+
+namespace {
+
+bool IsLevel(std::string_view name, int& level, bool caseSensitive) {
+    if (name.size() <= 6 || !SameName(name.substr(0, 6), "_level", caseSensitive)) return false;
+    level = 0;
+    for (char c : name.substr(6)) {
+        if (c < '0' || c > '9') return false;
+        level = level * 10 + (c - '0');
+        if (level > 100000) return false;
+    }
+    return true;
+}
+
+bool IsClip(Object* o) {
+    return o != nullptr && (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField);
+}
+
+}  // namespace
+
+Object* Vm::ResolvePath(Activation& act, Object* base, std::string_view path) {
+    Object* current = base;
+    size_t i = 0;
+    if (!path.empty() && path[0] == '/') {
+        if (!IsClip(current)) return nullptr;
+        current = host_.Root(current->clipId);
+        i = 1;
+    }
+    bool first = true;
+    while (i < path.size() && current != nullptr) {
+        size_t j = i;
+        // ".." is a segment of its own in slash paths.
+        if (path.compare(i, 2, "..") == 0) {
+            j = i + 2;
+        } else {
+            while (j < path.size() && path[j] != '/' && path[j] != '.') ++j;
+        }
+        std::string_view segment = path.substr(i, j - i);
+        i = j < path.size() ? j + 1 : j;
+        if (segment.empty()) continue;
+        int level = 0;
+        if (segment == "..") {
+            current = IsClip(current) ? host_.Parent(current->clipId) : nullptr;
+        } else if (SameName(segment, "_root", version_ >= 7)) {
+            current = IsClip(current) ? host_.Root(current->clipId) : nullptr;
+        } else if (SameName(segment, "_parent", version_ >= 7)) {
+            current = IsClip(current) ? host_.Parent(current->clipId) : nullptr;
+        } else if (SameName(segment, "this", version_ >= 7)) {
+            current = act.self.IsObject() ? act.self.object : current;
+        } else if (SameName(segment, "_global", version_ >= 7)) {
+            current = global_;
+        } else if (IsLevel(segment, level, version_ >= 7)) {
+            current = host_.Level(level);
+        } else {
+            // A clip's children come before its variables; the first name of a path is
+            // otherwise a variable seen from the scope chain.
+            Object* child = IsClip(current) && host_.ClipAlive(current->clipId)
+                                ? host_.Child(current->clipId, segment)
+                                : nullptr;
+            Value v = child ? Value::Obj(child)
+                            : (first && current == act.target ? GetVariable(act, segment)
+                                                              : GetOf(current, segment));
+            current = v.IsObject() ? v.object : nullptr;
+        }
+        first = false;
+    }
+    return current;
+}
+
+Value Vm::GetVariable(Activation& act, std::string_view name) {
+    // A path: "target:variable", "/a/b:variable", "a.b.c", or a clip given by slashes.
+    const auto colon = name.rfind(':');
+    if (colon != std::string_view::npos) {
+        Object* t = ResolvePath(act, act.target, name.substr(0, colon));
+        return t ? GetOf(t, name.substr(colon + 1)) : Value{};
+    }
+    if (name.find('/') != std::string_view::npos) {
+        Object* t = ResolvePath(act, act.target, name);
+        return Value::Obj(t) ;
+    }
+    const auto dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() &&
+        name.find("..") == std::string_view::npos) {
+        Object* t = ResolvePath(act, act.target, name.substr(0, dot));
+        return t ? GetOf(t, name.substr(dot + 1)) : Value{};
+    }
+    if (SameName(name, "this", version_ >= 7)) {
+        if (!act.self.IsUndefined()) return act.self;
+        // A function called without an object sees its timeline as `this` before version 7.
+        if (act.isFunction && version_ >= 7) return {};
+        return Value::Obj(act.target);
+    }
+    if (SameName(name, "_global", version_ >= 7) && version_ >= 6) return Value::Obj(global_);
+    int level = 0;
+    if (SameName(name, "_root", version_ >= 7)) return IsClip(act.target) ? Value::Obj(host_.Root(act.target->clipId)) : Value{};
+    if (SameName(name, "_parent", version_ >= 7))
+        return IsClip(act.target) ? Value::Obj(host_.Parent(act.target->clipId)) : Value{};
+    if (IsLevel(name, level, version_ >= 7)) return Value::Obj(host_.Level(level));
+    for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it) {
+        Object* s = *it;
+        if (IsClip(s) && !host_.ClipAlive(s->clipId)) continue;
+        if (Has(s, name)) return GetOf(s, name);
+    }
+    if (act.target && Has(act.target, name)) return GetOf(act.target, name);
+    if (Has(global_, name)) return GetOf(global_, name);
+    return {};
+}
+
+void Vm::SetVariable(Activation& act, std::string_view name, const Value& value) {
+    const auto colon = name.rfind(':');
+    if (colon != std::string_view::npos) {
+        Object* t = ResolvePath(act, act.target, name.substr(0, colon));
+        if (t) SetOf(t, name.substr(colon + 1), value);
+        return;
+    }
+    const auto dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && dot + 1 < name.size()) {
+        Object* t = ResolvePath(act, act.target, name.substr(0, dot));
+        if (t) SetOf(t, name.substr(dot + 1), value);
+        return;
+    }
+    for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it) {
+        Object* s = *it;
+        if (IsClip(s) && !host_.ClipAlive(s->clipId)) continue;
+        if (Has(s, name)) {
+            SetOf(s, name, value);
+            return;
+        }
+    }
+    if (act.target) SetOf(act.target, name, value);
+}
+
+}  // namespace movie::script

@@ -1,0 +1,747 @@
+#include "movie/script/vm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace movie::script {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Canonical array index ("0", "17"; not "01" or "-1"), or -1.
+int64_t ArrayIndex(std::string_view name) {
+    if (name.empty() || name.size() > 10) return -1;
+    if (name.size() > 1 && name[0] == '0') return -1;
+    int64_t v = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v <= 4294967294LL ? v : -1;
+}
+
+// A property of a clip the player keeps on the display object, by the GetProperty index.
+int ClipPropertyIndex(std::string_view name) {
+    static constexpr std::string_view names[] = {
+        "_x",         "_y",         "_xscale",    "_yscale",  "_currentframe", "_totalframes",
+        "_alpha",     "_visible",   "_width",     "_height",  "_rotation",     "_target",
+        "_framesloaded", "_name",   "_droptarget", "_url",    "_highquality",  "_focusrect",
+        "_soundbuftime", "_quality", "_xmouse",   "_ymouse"};
+    if (name.empty() || name[0] != '_') return -1;
+    for (int i = 0; i < 22; ++i) {
+        const auto& n = names[i];
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < n.size() && same; ++k) {
+            char c = name[k];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            same = c == n[k];
+        }
+        if (same) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+Vm::Vm(int version, ClipHost& host, ScriptLimits limits)
+    : version_(version), host_(host), limits_(limits) {
+    InstallBuiltins();
+}
+
+Vm::~Vm() = default;
+
+void Vm::Count(uint64_t actions) {
+    actionsThisFrame_ += actions;
+    if (actionsThisFrame_ > limits_.maxActionsPerFrame) {
+        aborted_ = true;
+        throw ScriptAbort{"the scripts of this frame ran too long"};
+    }
+}
+
+Object* Vm::Allocate(ObjectKind kind, Object* proto) {
+    if (objects_.size() >= limits_.maxObjects) {
+        aborted_ = true;
+        throw ScriptAbort{"the scripts made too many objects"};
+    }
+    objects_.push_back(std::make_unique<Object>(kind, proto, version_ >= 7));
+    return objects_.back().get();
+}
+
+Object* Vm::NewArray(std::vector<Value> items) {
+    Object* a = Allocate(ObjectKind::Array, arrayProto_);
+    a->primitive = Value::Number(static_cast<double>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) a->Ensure(std::to_string(i)).value = items[i];
+    return a;
+}
+
+Object* Vm::NewNative(NativeFunction fn, int length, NativeFunction construct) {
+    Object* f = Allocate(ObjectKind::Function, functionProto_);
+    f->native = fn;
+    f->nativeConstruct = construct;
+    (void)length;
+    return f;
+}
+
+Object* Vm::NewClass(NativeFunction fn, Object* prototype, NativeFunction construct) {
+    Object* f = NewNative(fn, 0, construct);
+    Hidden(f, "prototype", Value::Obj(prototype));
+    Hidden(prototype, "constructor", Value::Obj(f));
+    return f;
+}
+
+Object* Vm::NewError(const std::string& message) {
+    Value ctor = GetOf(global_, "Error");
+    Value m = Value::Str(message);
+    Value e = Construct(ctor, Args(&m, 1));
+    return e.IsObject() ? e.object : NewObject();
+}
+
+Object* Vm::Lookup(std::string_view globalName) {
+    Value v = GetOf(global_, globalName);
+    return v.IsObject() ? v.object : nullptr;
+}
+
+void Vm::Method(Object* on, std::string_view name, NativeFunction fn, int length) {
+    Hidden(on, name, Value::Obj(NewNative(fn, length)));
+}
+
+void Vm::Hidden(Object* on, std::string_view name, Value value, uint32_t flags) {
+    Property& p = on->Ensure(name);
+    p.value = std::move(value);
+    p.flags = flags;
+}
+
+bool Vm::Visible(const Property& p) const {
+    if ((p.flags & kOnlyFromVersion6) && version_ < 6) return false;
+    if ((p.flags & kOnlyFromVersion7) && version_ < 7) return false;
+    if ((p.flags & kOnlyFromVersion8) && version_ < 8) return false;
+    if ((p.flags & kOnlyFromVersion9) && version_ < 9) return false;
+    if ((p.flags & kOnlyFromVersion10) && version_ < 10) return false;
+    return true;
+}
+
+// --- properties ----------------------------------------------------------------------------
+
+Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, bool& found) {
+    found = false;
+    if (object == nullptr) return {};
+    // The display object's own properties come first, then the clip's variables and children.
+    if (object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField) {
+        if (host_.ClipAlive(object->clipId)) {
+            const int index = ClipPropertyIndex(name);
+            Value out;
+            if (index >= 0 && host_.GetClipProperty(object->clipId, index, out)) {
+                found = true;
+                return out;
+            }
+            if (SameName(name, "_parent", false)) {
+                found = true;
+                return Value::Obj(host_.Parent(object->clipId));
+            }
+            if (SameName(name, "_root", false)) {
+                found = true;
+                return Value::Obj(host_.Root(object->clipId));
+            }
+        }
+    }
+    if (SameName(name, "__proto__", version_ >= 7)) {
+        if (const Property* own = object->Find(name); own == nullptr) {
+            found = object->proto != nullptr;
+            return Value::Obj(object->proto);
+        }
+    }
+    if (object->kind == ObjectKind::Array && SameName(name, "length", version_ >= 7)) {
+        found = true;
+        return object->primitive;
+    }
+    if (object->kind == ObjectKind::String && SameName(name, "length", version_ >= 7) &&
+        object->Find(name) == nullptr) {
+        found = true;
+        return Get(object->primitive, name);
+    }
+    Object* o = object;
+    for (int hops = 0; o != nullptr && hops < 256; ++hops, o = o->proto) {
+        const Property* p = o->Find(name);
+        if (p != nullptr && Visible(*p)) {
+            found = true;
+            if (p->IsVirtual()) {
+                Object* getter = p->getter;
+                return Call(Value::Obj(getter), self, {});
+            }
+            return p->value;
+        }
+        if (o == object && (o->kind == ObjectKind::Clip) && host_.ClipAlive(o->clipId)) {
+            if (Object* child = host_.Child(o->clipId, name)) {
+                found = true;
+                return Value::Obj(child);
+            }
+        }
+    }
+    return {};
+}
+
+Value Vm::Get(const Value& target, std::string_view name) {
+    switch (target.type) {
+        case Value::Type::Object:
+            return GetOf(target.object, name);
+        case Value::Type::String: {
+            if (SameName(name, "length", version_ >= 7)) {
+                return Value::Number(version_ >= 6
+                                         ? static_cast<double>(DecodeUtf16(target.Text()).size())
+                                         : static_cast<double>(target.Text().size()));
+            }
+            bool found = false;
+            return GetProperty(Lookup("String") ? ToObject(target) : nullptr, target, name, found);
+        }
+        case Value::Type::Number:
+        case Value::Type::Boolean: {
+            bool found = false;
+            return GetProperty(ToObject(target), target, name, found);
+        }
+        default:
+            return {};
+    }
+}
+
+Value Vm::GetOf(Object* object, std::string_view name) {
+    bool found = false;
+    Value v = GetProperty(object, Value::Obj(object), name, found);
+    if (!found && object != nullptr) {
+        // __resolve stands in for missing properties.
+        Object* o = object;
+        for (int hops = 0; o != nullptr && hops < 256; ++hops, o = o->proto) {
+            const Property* p = o->Find("__resolve");
+            if (p != nullptr && !p->IsVirtual() && p->value.IsObject() &&
+                p->value.object->IsFunction()) {
+                Value n = Value::Str(std::string(name));
+                return Call(p->value, Value::Obj(object), Args(&n, 1));
+            }
+        }
+    }
+    return v;
+}
+
+bool Vm::SetWithSetter(Object* object, const Value& self, std::string_view name,
+                       const Value& value) {
+    for (Object* o = object; o != nullptr; o = o->proto) {
+        const Property* p = o->Find(name);
+        if (p == nullptr || !Visible(*p)) continue;
+        if (!p->IsVirtual()) return false;
+        if (p->setter != nullptr) {
+            Object* setter = p->setter;
+            Call(Value::Obj(setter), self, Args(&value, 1));
+        }
+        return true;
+    }
+    return false;
+}
+
+void Vm::Set(const Value& target, std::string_view name, const Value& value) {
+    if (target.IsObject()) SetOf(target.object, name, value);
+}
+
+void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
+    if (object == nullptr) return;
+    if ((object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField) &&
+        host_.ClipAlive(object->clipId)) {
+        const int index = ClipPropertyIndex(name);
+        if (index >= 0 && host_.SetClipProperty(object->clipId, index, value)) return;
+    }
+    if (SameName(name, "__proto__", version_ >= 7)) {
+        // The link follows an object; anything else is kept as a plain value and cuts the link.
+        object->proto = value.IsObject() ? value.object : nullptr;
+        if (value.IsObject()) {
+            object->Remove(name);
+        } else {
+            Property& p = object->Ensure("__proto__");
+            p.value = value;
+            p.flags = kDontEnum;
+        }
+        return;
+    }
+    Value stored = value;
+    if (!object->watches.empty()) {
+        auto w = object->watches.find(object->Key(name));
+        if (w != object->watches.end() && w->second.callback != nullptr) {
+            Object::Watch watch = w->second;
+            // A watcher setting the property itself does not call itself again.
+            object->watches.erase(w);
+            Value old = GetOf(object, name);
+            Value args[] = {Value::Str(std::string(name)), old, value, watch.data};
+            try {
+                stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
+            } catch (...) {
+                object->watches.emplace(object->Key(name), watch);
+                throw;
+            }
+            object->watches.emplace(object->Key(name), watch);
+        }
+    }
+    if (SetWithSetter(object, Value::Obj(object), name, stored)) return;
+    Property* existing = object->Find(name);
+    if (existing != nullptr && (existing->flags & kReadOnly) && Visible(*existing)) return;
+    if (object->kind == ObjectKind::Array) {
+        if (SameName(name, "length", version_ >= 7)) {
+            const double n = ToNumber(stored);
+            const double oldLength = object->primitive.number;
+            if (!(n >= 0) || n > 4294967295.0) return;
+            const double newLength = std::floor(n);
+            if (newLength < oldLength) {
+                std::vector<std::string> drop;
+                object->ForEach([&](const Property& p) {
+                    const int64_t i = ArrayIndex(p.name);
+                    if (i >= 0 && static_cast<double>(i) >= newLength) drop.push_back(p.name);
+                });
+                for (const auto& d : drop) object->Remove(d);
+            }
+            object->primitive = Value::Number(newLength);
+            return;
+        }
+        const int64_t i = ArrayIndex(name);
+        if (i >= 0 && static_cast<double>(i) >= object->primitive.number) {
+            object->primitive = Value::Number(static_cast<double>(i + 1));
+        }
+    }
+    Property& p = existing ? *existing : object->Ensure(name);
+    p.value = stored;
+    if (!Visible(p)) p.flags = 0;
+}
+
+bool Vm::Has(Object* object, std::string_view name) {
+    if (object && object->kind == ObjectKind::String && SameName(name, "length", version_ >= 7))
+        return true;
+    bool found = false;
+    for (Object* o = object; o != nullptr; o = o->proto) {
+        const Property* p = o->Find(name);
+        if (p && Visible(*p)) found = true;
+        if (found) break;
+    }
+    if (!found && object && object->kind == ObjectKind::Clip && host_.ClipAlive(object->clipId))
+        found = host_.Child(object->clipId, name) != nullptr || ClipPropertyIndex(name) >= 0;
+    return found;
+}
+
+bool Vm::HasOwn(Object* object, std::string_view name) {
+    if (object == nullptr) return false;
+    if (object->kind == ObjectKind::Array && SameName(name, "length", version_ >= 7)) return true;
+    const Property* p = object->Find(name);
+    return p != nullptr && Visible(*p);
+}
+
+bool Vm::Delete(Object* object, std::string_view name) {
+    if (object == nullptr) return false;
+    Property* p = object->Find(name);
+    if (p == nullptr || !Visible(*p) || (p->flags & kDontDelete)) return false;
+    return object->Remove(name);
+}
+
+std::vector<std::string> Vm::EnumerableNames(Object* object) {
+    std::vector<std::string> names;
+    std::vector<std::string> seen;
+    auto taken = [&](const std::string& n) {
+        for (const auto& s : seen)
+            if (SameName(s, n, version_ >= 7)) return true;
+        return false;
+    };
+    int hops = 0;
+    for (Object* o = object; o != nullptr && hops < 256; o = o->proto, ++hops) {
+        std::vector<std::string> own;
+        o->ForEach([&](const Property& p) {
+            if (!taken(p.name)) {
+                seen.push_back(p.name);
+                if (!(p.flags & kDontEnum) && Visible(p)) own.push_back(p.name);
+            }
+        });
+        names.insert(names.end(), own.begin(), own.end());
+    }
+    return names;
+}
+
+// --- conversions ---------------------------------------------------------------------------
+
+Value Vm::ToPrimitive(const Value& v, bool preferString) {
+    if (!v.IsObject()) return v;
+    Object* o = v.object;
+    // The player calls valueOf (toString for dates and strings wanted) and takes what it gives,
+    // even an object; an object with neither method converts to undefined.
+    const bool stringFirst = preferString || o->kind == ObjectKind::Date;
+    for (const char* name : {stringFirst ? "toString" : "valueOf", stringFirst ? "valueOf" : "toString"}) {
+        Value fn = GetOf(o, name);
+        if (fn.IsObject() && fn.object->IsFunction()) return Call(fn, v, {});
+    }
+    return {};
+}
+
+double Vm::ToNumber(const Value& v) {
+    switch (v.type) {
+        case Value::Type::Undefined:
+            return version_ >= 7 ? kNaN : 0.0;
+        case Value::Type::Null:
+            return version_ >= 7 ? kNaN : 0.0;
+        case Value::Type::Boolean:
+            return v.boolean ? 1 : 0;
+        case Value::Type::Number:
+            return v.number;
+        case Value::Type::String:
+            return StringToNumber(v.Text(), version_);
+        case Value::Type::Object: {
+            Value p = ToPrimitive(v);
+            if (p.IsObject()) return kNaN;
+            return ToNumber(p);
+        }
+    }
+    return kNaN;
+}
+
+SharedString Vm::ToSharedString(const Value& v) {
+    if (v.IsString() && v.string) return v.string;
+    return std::make_shared<const std::string>(ToString(v));
+}
+
+std::string Vm::ToString(const Value& v) {
+    switch (v.type) {
+        case Value::Type::Undefined:
+            return version_ >= 7 ? "undefined" : "";
+        case Value::Type::Null:
+            return "null";
+        case Value::Type::Boolean:
+            // Version 4 movies know no booleans: they print them as numbers.
+            if (version_ < 5) return v.boolean ? "1" : "0";
+            return v.boolean ? "true" : "false";
+        case Value::Type::Number:
+            return NumberToString(v.number);
+        case Value::Type::String:
+            return v.Text();
+        case Value::Type::Object: {
+            Object* o = v.object;
+            if (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField) {
+                // A clip that is gone converts to an empty text.
+                if (!host_.ClipAlive(o->clipId)) return "";
+                return host_.TargetPath(o->clipId, false);
+            }
+            Value p = ToPrimitive(v, true);
+            if (p.IsObject()) return p.object->IsFunction() ? "[type Function]" : "[type Object]";
+            if (p.IsUndefined() && GetOf(o, "toString").IsUndefined())
+                return o->IsFunction() ? "[type Function]" : "[type Object]";
+            return ToString(p);
+        }
+    }
+    return "";
+}
+
+bool Vm::ToBool(const Value& v) const {
+    switch (v.type) {
+        case Value::Type::Undefined:
+        case Value::Type::Null:
+            return false;
+        case Value::Type::Boolean:
+            return v.boolean;
+        case Value::Type::Number:
+            return v.number != 0 && !std::isnan(v.number);
+        case Value::Type::String: {
+            if (version_ >= 7) return !v.Text().empty();
+            const double n = StringToNumber(v.Text(), version_);
+            return n != 0 && !std::isnan(n);
+        }
+        case Value::Type::Object:
+            return true;
+    }
+    return false;
+}
+
+Object* Vm::ToObject(const Value& v) {
+    const char* ctorName = nullptr;
+    ObjectKind kind = ObjectKind::Plain;
+    switch (v.type) {
+        case Value::Type::Object:
+            return v.object;
+        case Value::Type::Boolean:
+            ctorName = "Boolean", kind = ObjectKind::Boolean;
+            break;
+        case Value::Type::Number:
+            ctorName = "Number", kind = ObjectKind::Number;
+            break;
+        case Value::Type::String:
+            ctorName = "String", kind = ObjectKind::String;
+            break;
+        default:
+            return nullptr;
+    }
+    Value ctor = GetOf(global_, ctorName);
+    Object* proto = nullptr;
+    if (ctor.IsObject()) {
+        Value p = GetOf(ctor.object, "prototype");
+        if (p.IsObject()) proto = p.object;
+    }
+    Object* o = Allocate(kind, proto);
+    o->primitive = v;
+    return o;
+}
+
+std::string Vm::TypeOf(const Value& v) {
+    switch (v.type) {
+        case Value::Type::Undefined:
+            return "undefined";
+        case Value::Type::Null:
+            return "null";
+        case Value::Type::Boolean:
+            return "boolean";
+        case Value::Type::Number:
+            return "number";
+        case Value::Type::String:
+            return "string";
+        case Value::Type::Object:
+            if (v.object->kind == ObjectKind::Clip) return "movieclip";
+            if (v.object->IsFunction()) return "function";
+            return "object";
+    }
+    return "undefined";
+}
+
+bool Vm::StrictEquals(const Value& a, const Value& b) const {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+        case Value::Type::Undefined:
+        case Value::Type::Null:
+            return true;
+        case Value::Type::Boolean:
+            return a.boolean == b.boolean;
+        case Value::Type::Number:
+            // The player finds NaN equal to itself.
+            return a.number == b.number || (std::isnan(a.number) && std::isnan(b.number));
+        case Value::Type::String:
+            return a.Text() == b.Text();
+        case Value::Type::Object:
+            return a.object == b.object;
+    }
+    return false;
+}
+
+bool Vm::LooseEquals(const Value& a, const Value& b) {
+    if (a.IsObject() && b.IsObject() && a.object != b.object) {
+        // Two objects are equal when their values are (boxed numbers, say).
+        Value pa = ToPrimitive(a), pb = ToPrimitive(b);
+        if (pa.IsObject() || pb.IsObject()) return pa.IsObject() && pb.IsObject() && pa.object == pb.object;
+        return LooseEquals(pa, pb);
+    }
+    if (a.type == b.type) {
+        if (a.IsObject() && (a.object->kind == ObjectKind::Clip) &&
+            b.object->kind == ObjectKind::Clip)
+            return a.object == b.object || (a.object->clipId == b.object->clipId);
+        return StrictEquals(a, b);
+    }
+    if (a.IsNullish() && b.IsNullish()) return true;
+    if (a.IsNullish() || b.IsNullish()) return false;
+    if (a.IsNumber() && b.IsString()) return a.number == ToNumber(b);
+    if (a.IsString() && b.IsNumber()) return ToNumber(a) == b.number;
+    if (a.IsBool()) return LooseEquals(Value::Number(a.boolean ? 1 : 0), b);
+    if (b.IsBool()) return LooseEquals(a, Value::Number(b.boolean ? 1 : 0));
+    if (a.IsObject() && !b.IsObject()) {
+        Value p = ToPrimitive(a);
+        if (p.IsObject()) return false;
+        return LooseEquals(p, b);
+    }
+    if (b.IsObject() && !a.IsObject()) {
+        Value p = ToPrimitive(b);
+        if (p.IsObject()) return false;
+        return LooseEquals(a, p);
+    }
+    return false;
+}
+
+Value Vm::Less(const Value& a, const Value& b) {
+    // An operand whose valueOf gives an object makes the comparison false at once (the other
+    // is then not converted); a clip compares as NaN.
+    auto unordered = [](const Value& p) {
+        return p.object->kind == ObjectKind::Clip ? Value{} : Value::Bool(false);
+    };
+    const Value pa = ToPrimitive(a);
+    if (pa.IsObject()) return unordered(pa);
+    const Value pb = ToPrimitive(b);
+    if (pb.IsObject()) return unordered(pb);
+    if (pa.IsString() && pb.IsString()) return Value::Bool(pa.Text() < pb.Text());
+    const double x = ToNumber(pa), y = ToNumber(pb);
+    if (std::isnan(x) || std::isnan(y)) return {};
+    return Value::Bool(x < y);
+}
+
+bool Vm::InstanceOf(const Value& v, Object* ctor) {
+    if (!v.IsObject() || ctor == nullptr) return false;
+    Value protoValue = GetOf(ctor, "prototype");
+    if (!protoValue.IsObject()) return false;
+    Object* proto = protoValue.object;
+    int hops = 0;
+    for (Object* o = v.object->proto; o != nullptr && hops < 256; o = o->proto, ++hops) {
+        if (o == proto) return true;
+        for (Object* i : o->interfaces) {
+            if (i == ctor) return true;
+        }
+    }
+    return false;
+}
+
+// --- calls ---------------------------------------------------------------------------------
+
+Object* Vm::HolderOf(Object* object, std::string_view name) {
+    int hops = 0;
+    for (Object* o = object; o != nullptr && hops < 256; o = o->proto, ++hops) {
+        if (o->Find(name) != nullptr) return o;
+    }
+    return nullptr;
+}
+
+Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
+    if (!fn.IsObject()) return {};
+    Object* f = fn.object;
+    if (f->kind == ObjectKind::SuperRef) {
+        // super(...) runs the constructor of the class above the one running now.
+        Object* h = f->superProto;
+        if (h == nullptr) return {};
+        Value ctor = GetOf(h, "__constructor__");
+        if (!ctor.IsObject() && h->proto) ctor = GetOf(h->proto, "constructor");
+        if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
+        return Call(ctor, f->superThis, args, h->proto);
+    }
+    if (!f->IsFunction()) return {};
+    if (callDepth_ >= limits_.maxCallDepth) {
+        aborted_ = true;
+        throw ScriptAbort{"256 levels of recursion were exceeded in one action list"};
+    }
+    ++callDepth_;
+    struct Leave {
+        uint32_t& depth;
+        ~Leave() { --depth; }
+    } leave{callDepth_};
+    if (f->native != nullptr) return f->native(*this, self, args);
+    if (f->script) {
+        // `super` refers to the class above the prototype the method came from.
+        if (home == nullptr && self.IsObject()) home = self.object->proto;
+        return CallScript(f, self, args, home);
+    }
+    return {};
+}
+
+Value Vm::Construct(const Value& ctor, Args args) {
+    if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
+    Object* c = ctor.object;
+    if (c->nativeConstruct != nullptr) return c->nativeConstruct(*this, Value{}, args);
+    Value protoValue = GetOf(c, "prototype");
+    Object* o = NewObject();
+    o->proto = protoValue.IsObject() ? protoValue.object : nullptr;
+    Hidden(o, "__constructor__", ctor);
+    if (version_ < 7) Hidden(o, "constructor", ctor);
+    Value self = Value::Obj(o);
+    Value r = Call(ctor, self, args, o->proto);
+    // A native constructor may hand back the object it made (Array, String ...).
+    if (c->native != nullptr && r.IsObject()) return r;
+    return self;
+}
+
+Value Vm::CallMethod(const Value& target, std::string_view name, Args args) {
+    Value fn = Get(target, name);
+    Object* home = nullptr;
+    if (target.IsObject()) {
+        home = HolderOf(target.object, name);
+        if (home == target.object) home = target.object->proto;
+    }
+    return Call(fn, target, args, home);
+}
+
+Value Vm::CallHandler(const Value& fn, const Value& self, Args args) {
+    if (aborted_) return {};
+    try {
+        return Call(fn, self, args);
+    } catch (const ScriptThrow& thrown) {
+        Trace("Warning: Uncaught exception, " + ToString(thrown.value));
+    } catch (const ScriptAbort& abort) {
+        aborted_ = true;
+    }
+    return {};
+}
+
+void Vm::Trace(const std::string& text) {
+    if (version_ >= 6) {
+        host_.Trace(text);
+        return;
+    }
+    // Texts of movies before version 6 are in the system's single-byte code page (Latin-1 here).
+    std::string utf8;
+    for (unsigned char c : text) AppendUtf8(utf8, c);
+    host_.Trace(utf8);
+}
+
+// --- garbage collection --------------------------------------------------------------------
+
+void Vm::MarkValue(const Value& v) {
+    if (v.IsObject()) Mark(v.object);
+}
+
+void Vm::Mark(Object* root) {
+    std::vector<Object*> work{root};
+    auto push = [&](Object* o) {
+        if (o != nullptr && !o->marked) work.push_back(o);
+    };
+    while (!work.empty()) {
+        Object* o = work.back();
+        work.pop_back();
+        if (o == nullptr || o->marked) continue;
+        o->marked = true;
+        push(o->proto);
+        push(o->superProto);
+        if (o->superThis.IsObject()) push(o->superThis.object);
+        if (o->primitive.IsObject()) push(o->primitive.object);
+        for (Object* i : o->interfaces) push(i);
+        o->ForEach([&](const Property& p) {
+            if (p.value.IsObject()) push(p.value.object);
+            push(p.getter);
+            push(p.setter);
+        });
+        for (const auto& [key, w] : o->watches) {
+            push(w.callback);
+            if (w.data.IsObject()) push(w.data.object);
+        }
+        if (o->script) {
+            for (Object* s : o->script->scope) push(s);
+            push(o->script->baseClip);
+        }
+    }
+}
+
+void Vm::Collect(const std::vector<Object*>& extraRoots) {
+    for (auto& o : objects_) o->marked = false;
+    Mark(global_);
+    Mark(objectProto_);
+    Mark(functionProto_);
+    Mark(arrayProto_);
+    Mark(clipProto_);
+    Mark(textFieldProto_);
+    for (Object* o : extraRoots) Mark(o);
+    for (const Value& v : pinned) MarkValue(v);
+    for (const Timer& t : timers) {
+        MarkValue(t.function);
+        for (const Value& v : t.args) MarkValue(v);
+    }
+    for (const Value& v : sharedStack) MarkValue(v);
+    std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return !o->marked; });
+}
+
+void Vm::InstallBuiltins() {
+    objectProto_ = Allocate(ObjectKind::Plain, nullptr);
+    functionProto_ = Allocate(ObjectKind::Plain, objectProto_);
+    global_ = Allocate(ObjectKind::Plain, nullptr);  // _global inherits nothing
+    arrayProto_ = Allocate(ObjectKind::Array, objectProto_);
+    arrayProto_->primitive = Value::Number(0);
+    InstallObjectBuiltins(*this);
+    InstallFunctionBuiltins(*this);
+    InstallArrayBuiltins(*this);
+    InstallStringBuiltins(*this);
+    InstallNumberBuiltins(*this);
+    InstallGlobalFunctions(*this);
+    InstallErrorBuiltins(*this);
+    InstallMiscBuiltins(*this);
+}
+
+}  // namespace movie::script

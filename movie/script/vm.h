@@ -1,0 +1,243 @@
+#pragma once
+// The ActionScript 1/2 virtual machine: the heap of script objects, the global object and its
+// built-ins, property access with prototypes, getters, setters and watches, calls, and the
+// interpreter that runs action blocks. Display objects are reached through ClipHost, so this
+// layer knows nothing of how the timeline keeps them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "movie/script/object.h"
+#include "movie/script/value.h"
+
+namespace movie::script {
+
+// Bounds on what one movie's scripts may do: a script past them is stopped, the movie goes on.
+struct ScriptLimits {
+    uint64_t maxActionsPerFrame = 50'000'000;  // actions run in one frame, all scripts together
+    uint32_t maxCallDepth = 256;               // nested calls, as the player counts recursion
+    size_t maxObjects = 2'000'000;             // live script objects
+    size_t maxStringBytes = size_t{16} << 20;  // one string
+    size_t maxStack = 1'000'000;               // values on one block's stack
+    size_t maxArrayFill = 1'000'000;           // elements an Array method may write in one call
+};
+
+// A thrown script value travelling up to its catch.
+struct ScriptThrow {
+    Value value;
+};
+// Ends every running script of the frame: a limit was reached.
+struct ScriptAbort {
+    std::string reason;
+};
+
+class Vm;
+
+// What the machine needs of the display list. The engine that drives the timeline implements it.
+class ClipHost {
+  public:
+    virtual ~ClipHost() = default;
+    // The object standing for the clip with this handle, or null once it is gone.
+    virtual Object* ClipObject(uint64_t clipId) = 0;
+    virtual bool ClipAlive(uint64_t clipId) const = 0;
+    // Named child of a clip (instance names), or null.
+    virtual Object* Child(uint64_t clipId, std::string_view name) = 0;
+    virtual Object* Parent(uint64_t clipId) = 0;
+    virtual Object* Root(uint64_t clipId) = 0;
+    virtual Object* Level(int level) = 0;
+    virtual std::string TargetPath(uint64_t clipId, bool slashes) = 0;
+    // _x, _alpha ... by the GetProperty index (0.._ymouse); false when it is not one.
+    virtual bool GetClipProperty(uint64_t clipId, int index, Value& out) = 0;
+    virtual bool SetClipProperty(uint64_t clipId, int index, const Value& value) = 0;
+    // Timeline control.
+    virtual void GotoFrame(uint64_t clipId, int64_t frame, bool play) = 0;  // frame from 0
+    virtual bool GotoLabel(uint64_t clipId, std::string_view label, bool play) = 0;
+    virtual void SetPlaying(uint64_t clipId, bool playing) = 0;
+    virtual uint32_t CurrentFrame(uint64_t clipId) = 0;  // from 0
+    virtual uint32_t TotalFrames(uint64_t clipId) = 0;
+    virtual uint32_t LoadedFrames(uint64_t clipId) = 0;
+    // URL and host requests are recorded, never carried out.
+    virtual void Request(const std::string& url, const std::string& target) = 0;
+    virtual void Trace(const std::string& line) = 0;
+    virtual double Timer() = 0;  // ms since the movie started
+    // Runs the actions of a frame of the clip now (the Call action); frame by number from 0
+    // or by label.
+    virtual void CallFrame(uint64_t clipId, const Value& frame) = 0;
+    // duplicateMovieClip / removeMovieClip.
+    virtual Object* Duplicate(uint64_t clipId, const std::string& name, int32_t depth,
+                              Object* init) = 0;
+    virtual void RemoveClip(uint64_t clipId) = 0;
+};
+
+// A place the interpreter reads variables from and writes them to: one action block's run.
+struct Activation {
+    std::vector<Object*> scope;  // with-objects and activation objects, innermost last
+    Object* target = nullptr;    // the clip variables without a path belong to
+    Object* baseClip = nullptr;  // the clip the code came from
+    Value self;                  // `this`
+    Object* callee = nullptr;
+    Value* registers = nullptr;
+    size_t registerCount = 0;
+    std::shared_ptr<std::vector<SharedString>> pool;
+    int version = 0;
+    bool isFunction = false;
+    Object* locals = nullptr;  // the function's activation object
+};
+
+class Vm {
+  public:
+    Vm(int version, ClipHost& host, ScriptLimits limits = {});
+    ~Vm();
+    Vm(const Vm&) = delete;
+    Vm& operator=(const Vm&) = delete;
+
+    int Version() const { return version_; }
+    ClipHost& Host() { return host_; }
+    const ScriptLimits& Limits() const { return limits_; }
+
+    // --- objects ------------------------------------------------------------------------
+    Object* Allocate(ObjectKind kind, Object* proto);
+    Object* NewObject() { return Allocate(ObjectKind::Plain, objectProto_); }
+    Object* NewArray(std::vector<Value> items = {});
+    Object* NewNative(NativeFunction fn, int length = 0, NativeFunction construct = nullptr);
+    // A native constructor with its prototype (whose `constructor` points back).
+    Object* NewClass(NativeFunction fn, Object* prototype, NativeFunction construct = nullptr);
+    Object* NewError(const std::string& message);
+    Object* Global() const { return global_; }
+    Object* ObjectProto() const { return objectProto_; }
+    Object* FunctionProto() const { return functionProto_; }
+    Object* ArrayProto() const { return arrayProto_; }
+    Object* ClipProto() const { return clipProto_; }
+    Object* TextFieldProto() const { return textFieldProto_; }
+    void SetClipProto(Object* p) { clipProto_ = p; }
+    void SetTextFieldProto(Object* p) { textFieldProto_ = p; }
+    Object* Lookup(std::string_view globalName);  // a built-in by its global name
+
+    // Defines a native method (hidden from enumeration, as built-ins are).
+    void Method(Object* on, std::string_view name, NativeFunction fn, int length = 0);
+    void Hidden(Object* on, std::string_view name, Value value, uint32_t flags = kDontEnum);
+
+    // --- properties ---------------------------------------------------------------------
+    Value Get(const Value& target, std::string_view name);
+    Value GetOf(Object* object, std::string_view name);
+    void Set(const Value& target, std::string_view name, const Value& value);
+    void SetOf(Object* object, std::string_view name, const Value& value);
+    // Own or inherited, visible to this movie's version.
+    bool Has(Object* object, std::string_view name);
+    bool HasOwn(Object* object, std::string_view name);
+    bool Delete(Object* object, std::string_view name);
+    bool Visible(const Property& p) const;
+    // Names a for-in loop gives, in the order it gives them.
+    std::vector<std::string> EnumerableNames(Object* object);
+
+    // --- conversions --------------------------------------------------------------------
+    double ToNumber(const Value& v);
+    std::string ToString(const Value& v);
+    SharedString ToSharedString(const Value& v);
+    bool ToBool(const Value& v) const;
+    Value ToPrimitive(const Value& v, bool preferString = false);
+    Object* ToObject(const Value& v);  // null for undefined and null
+    std::string TypeOf(const Value& v);
+    bool LooseEquals(const Value& a, const Value& b);
+    bool StrictEquals(const Value& a, const Value& b) const;
+    // The Less2 rule: true, false, or undefined (a NaN took part).
+    Value Less(const Value& a, const Value& b);
+    bool InstanceOf(const Value& v, Object* ctor);
+
+    // --- calls --------------------------------------------------------------------------
+    // `home` is the prototype the method was found on (what `super` starts from).
+    Value Call(const Value& fn, const Value& self, Args args, Object* home = nullptr);
+    // The object on `object`'s prototype chain that holds `name` itself.
+    Object* HolderOf(Object* object, std::string_view name);
+    Value Construct(const Value& ctor, Args args);
+    Value CallMethod(const Value& target, std::string_view name, Args args);
+
+    // Runs an action block of the movie with `clip` as its timeline. Uncaught throws are
+    // reported the way the player reports them.
+    void RunBlock(std::shared_ptr<const std::vector<uint8_t>> code, Object* clip);
+    // Runs a function as an event handler: nothing thrown escapes.
+    Value CallHandler(const Value& fn, const Value& self, Args args);
+    void Trace(const std::string& text);
+    // Starts the count of actions for a new frame.
+    void NewFrame() { actionsThisFrame_ = 0; aborted_ = false; }
+    bool Aborted() const { return aborted_; }
+
+    // --- variables and paths ------------------------------------------------------------
+    Value GetVariable(Activation& act, std::string_view name);
+    void SetVariable(Activation& act, std::string_view name, const Value& value);
+    // A target path ("/a/b", "_root.a", "..") from `base`; null when it names nothing.
+    Object* ResolvePath(Activation& act, Object* base, std::string_view path);
+
+    // --- the heap -----------------------------------------------------------------------
+    size_t ObjectCount() const { return objects_.size(); }
+    // Frees what nothing reachable from the roots (the global object, the clips, `extra`)
+    // still uses. Only between scripts.
+    void Collect(const std::vector<Object*>& extraRoots);
+    // Objects the engine keeps for later (timers, listeners): kept alive by Collect.
+    std::vector<Value> pinned;
+
+    // Values frame scripts leave on the stack stay there for the next block.
+    std::vector<Value> sharedStack;
+    // setInterval and setTimeout: run by the engine once their time has come.
+    struct Timer {
+        int id = 0;
+        Value function;  // a function, or the object whose method `method` is called
+        std::string method;
+        std::vector<Value> args;
+        double interval = 0;  // ms
+        double due = 0;       // the Timer() time it runs next
+        bool once = false;
+    };
+    std::vector<Timer> timers;
+    int nextTimerId = 1;
+
+    bool StringTooLong(size_t bytes) const { return bytes > limits_.maxStringBytes; }
+    void Count(uint64_t actions);
+
+    friend class Interpreter;
+
+  private:
+    void InstallBuiltins();
+    Value GetProperty(Object* object, const Value& self, std::string_view name, bool& found);
+    bool SetWithSetter(Object* object, const Value& self, std::string_view name,
+                       const Value& value);
+    Value CallScript(Object* fn, const Value& self, Args args, Object* home);
+    void Mark(Object* o);
+    void MarkValue(const Value& v);
+
+    int version_;
+    ClipHost& host_;
+    ScriptLimits limits_;
+    std::vector<std::unique_ptr<Object>> objects_;
+    Object* global_ = nullptr;
+    Object* objectProto_ = nullptr;
+    Object* functionProto_ = nullptr;
+    Object* arrayProto_ = nullptr;
+    Object* clipProto_ = nullptr;
+    Object* textFieldProto_ = nullptr;
+    uint32_t callDepth_ = 0;
+    uint64_t actionsThisFrame_ = 0;
+    bool aborted_ = false;
+    std::vector<Value*> tempRoots_;
+};
+
+// Built-in families, each in its own file.
+void InstallObjectBuiltins(Vm& vm);
+void InstallFunctionBuiltins(Vm& vm);
+void InstallArrayBuiltins(Vm& vm);
+void InstallStringBuiltins(Vm& vm);
+void InstallNumberBuiltins(Vm& vm);  // Number, Boolean, Math
+void InstallGlobalFunctions(Vm& vm);
+void InstallErrorBuiltins(Vm& vm);
+void InstallMiscBuiltins(Vm& vm);  // Key, Mouse, Stage, System, AsBroadcaster, Color...
+
+// Argument n, or undefined.
+inline Value Arg(Args args, size_t n) {
+    return n < args.size() ? args[n] : Value{};
+}
+
+}  // namespace movie::script
