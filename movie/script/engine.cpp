@@ -244,9 +244,12 @@ std::string ScriptEngine::TargetPath(uint64_t clipId, bool slashes) {
         names.push_back(found.object->name);
         id = found.parent ? found.parent->id : 1;
     }
-    std::string path = slashes ? "" : "_level0";
-    for (auto it = names.rbegin(); it != names.rend(); ++it) path += (slashes ? "/" : ".") + *it;
-    if (slashes && path.empty()) path = "/";
+    if (slashes && names.empty()) return "/";
+    std::string path = slashes ? std::string() : std::string("_level0");
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        path += slashes ? '/' : '.';
+        path += *it;
+    }
     return path;
 }
 
