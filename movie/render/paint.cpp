@@ -146,9 +146,81 @@ void ShadeEach(const Paint& paint, int x, int y, int length, Position position, 
     }
 }
 
+// A pixel index past either end of `n` pixels: wrapped round for a repeating fill, else the
+// edge pixel.
+inline int Fold(int i, int n, bool repeat) {
+    if (repeat) {
+        i %= n;
+        return i < 0 ? i + n : i;
+    }
+    return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
+// Far enough past any bitmap that folding is exact, near enough that an int holds it.
+inline int Whole(double v) {
+    constexpr double kFar = 1 << 30;
+    if (!(v > -kFar)) return -(1 << 30);  // also NaN
+    if (v > kFar) return 1 << 30;
+    return static_cast<int>(std::floor(v));
+}
+
+PremultipliedColor TransformedPremultiplied(PremultipliedColor c, const ColorTransform& t) {
+    Rgba straight{0, 0, 0, c.a};
+    if (c.a != 0) {
+        straight.r = static_cast<uint8_t>(std::min(255u, (c.r * 255u + c.a / 2) / c.a));
+        straight.g = static_cast<uint8_t>(std::min(255u, (c.g * 255u + c.a / 2) / c.a));
+        straight.b = static_cast<uint8_t>(std::min(255u, (c.b * 255u + c.a / 2) / c.a));
+    }
+    return Premultiplied(Transformed(straight, t));
+}
+
+template <class Take>
+void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
+    const Bitmap& bitmap = *paint.bitmap;
+    const int w = bitmap.width, h = bitmap.height;
+    const uint8_t* pixels = bitmap.pixels->data();
+    const PixelMapping& m = paint.mapping;
+    const double py = y + 0.5;
+    double u = m.ux * (x + 0.5) + m.uy * py + m.u0;
+    double v = m.vx * (x + 0.5) + m.vy * py + m.v0;
+    const auto at = [&](int px, int py) {
+        return pixels + (static_cast<size_t>(py) * w + px) * 4;
+    };
+    for (int i = 0; i < length; ++i, u += m.ux, v += m.vx) {
+        PremultipliedColor color;
+        if (!paint.smooth) {
+            const uint8_t* p = at(Fold(Whole(u), w, paint.repeat), Fold(Whole(v), h, paint.repeat));
+            color = {p[0], p[1], p[2], p[3]};
+        } else {
+            // Between the centres of the four nearest pixels, in 256ths.
+            const double su = u - 0.5, sv = v - 0.5;
+            const int x0 = Whole(su), y0 = Whole(sv);
+            const uint32_t fx = static_cast<uint32_t>(std::clamp((su - x0) * 256, 0.0, 256.0));
+            const uint32_t fy = static_cast<uint32_t>(std::clamp((sv - y0) * 256, 0.0, 256.0));
+            const int xa = Fold(x0, w, paint.repeat), xb = Fold(x0 + 1, w, paint.repeat);
+            const int ya = Fold(y0, h, paint.repeat), yb = Fold(y0 + 1, h, paint.repeat);
+            const uint8_t *p00 = at(xa, ya), *p10 = at(xb, ya), *p01 = at(xa, yb),
+                          *p11 = at(xb, yb);
+            const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy),
+                           w01 = (256 - fx) * fy, w11 = fx * fy;
+            uint8_t out[4];
+            for (int c = 0; c < 4; ++c) {
+                out[c] = static_cast<uint8_t>(
+                    (p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11 + 32768) >> 16);
+            }
+            color = {out[0], out[1], out[2], out[3]};
+        }
+        if (!paint.plainColors) color = TransformedPremultiplied(color, paint.colors);
+        take(i, color);
+    }
+}
+
 template <class Take>
 void ShadeGradientEach(const Paint& paint, int x, int y, int length, Take take) {
     switch (paint.kind) {
+        case Paint::Kind::Bitmap:
+            ShadeBitmapEach(paint, x, y, length, take);
+            break;
         case Paint::Kind::Solid:
             for (int i = 0; i < length; ++i) take(i, paint.color);
             break;
@@ -216,6 +288,32 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
     paint.spread = style.gradient.spread;
     paint.antiAliased = antiAliased;
     PlacePaint(style, toDevice, paint);
+    return true;
+}
+
+bool IsBitmap(FillKind kind) {
+    return kind == FillKind::RepeatingBitmap || kind == FillKind::ClippedBitmap ||
+           kind == FillKind::NonSmoothedRepeatingBitmap || kind == FillKind::NonSmoothedClippedBitmap;
+}
+
+bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix& toDevice,
+                     const ColorTransform& transform, Paint& paint, bool antiAliased) {
+    if (bitmap == nullptr || !bitmap->pixels || bitmap->width <= 0 || bitmap->height <= 0)
+        return false;
+    Matrix inverse;
+    // A fill squashed flat has no pixels to show.
+    if (!Invert(Multiply(toDevice, style.matrix), inverse)) return false;
+    paint.kind = Paint::Kind::Bitmap;
+    paint.bitmap = bitmap;
+    paint.mapping = {inverse.a, inverse.c, inverse.tx, inverse.b, inverse.d, inverse.ty};
+    paint.repeat = style.kind == FillKind::RepeatingBitmap ||
+                   style.kind == FillKind::NonSmoothedRepeatingBitmap;
+    paint.smooth = antiAliased && (style.kind == FillKind::RepeatingBitmap ||
+                                   style.kind == FillKind::ClippedBitmap);
+    paint.colors = transform;
+    paint.plainColors = std::equal(transform.mul, transform.mul + 4, ColorTransform{}.mul) &&
+                        std::equal(transform.add, transform.add + 4, ColorTransform{}.add);
+    paint.antiAliased = antiAliased;
     return true;
 }
 
