@@ -308,8 +308,9 @@ bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix&
     paint.mapping = {inverse.a, inverse.c, inverse.tx, inverse.b, inverse.d, inverse.ty};
     paint.repeat = style.kind == FillKind::RepeatingBitmap ||
                    style.kind == FillKind::NonSmoothedRepeatingBitmap;
-    paint.smooth = antiAliased && (style.kind == FillKind::RepeatingBitmap ||
-                                   style.kind == FillKind::ClippedBitmap);
+    // Smoothing is the fill's own choice: the reference renders smooth a smoothed fill at low
+    // quality too (a photograph scaled down to the stage matches them only so).
+    paint.smooth = style.kind == FillKind::RepeatingBitmap || style.kind == FillKind::ClippedBitmap;
     paint.colors = transform;
     paint.plainColors = std::equal(transform.mul, transform.mul + 4, ColorTransform{}.mul) &&
                         std::equal(transform.add, transform.add + 4, ColorTransform{}.add);

@@ -55,7 +55,7 @@ void PlacePaint(const FillStyle& style, const Matrix& toDevice, Paint& paint);
 bool IsGradient(FillKind kind);
 bool IsBitmap(FillKind kind);
 // Prepares `paint` for a bitmap fill `style` showing `bitmap` (null or without pixels: false,
-// nothing is drawn). Smoothing follows the fill's kind, and only the anti-aliased renderer smooths.
+// nothing is drawn). Smoothing follows the fill's kind at either quality.
 bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix& toDevice,
                      const ColorTransform& transform, Paint& paint, bool antiAliased);
 void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);

@@ -82,19 +82,20 @@ TEST(BitmapRender, ClippedFillsHoldTheEdgePixelsAndRepeatingFillsTile) {
     EXPECT_EQ(At(shifted, 15, 0), kRed);
 }
 
-TEST(BitmapRender, SmoothedFillBlendsBetweenPixelCentresAndOnlyAtHighQuality) {
-    const Image smooth = Draw(FillKind::ClippedBitmap, 10);
-    // A pixel centre sits on the bitmap pixel's centre: its own colour.
-    EXPECT_EQ(At(smooth, 4, 4), (Rgba{255, 0, 0, 255}));
-    // Half way between red and green centres: an even mix.
-    const Rgba between = At(smooth, 9, 4);
-    EXPECT_NEAR(between.r, 153, 30);
-    EXPECT_NEAR(between.g, 102, 30);
-    EXPECT_EQ(between.b, 0);
-    // Low quality draws the nearest pixel even for a smoothed fill.
-    const Image low = Draw(FillKind::ClippedBitmap, 10, Quality::Low);
-    EXPECT_EQ(At(low, 9, 4), kRed);
-    EXPECT_EQ(At(low, 10, 4), kGreen);
+TEST(BitmapRender, SmoothedFillBlendsBetweenPixelCentresAtEitherQuality) {
+    for (Quality quality : {Quality::High, Quality::Low}) {
+        const Image smooth = Draw(FillKind::ClippedBitmap, 10, quality);
+        // A pixel centre on the bitmap pixel's centre (or past the outer ones): its own colour.
+        EXPECT_EQ(At(smooth, 4, 4), kRed);
+        EXPECT_EQ(At(smooth, 0, 0), kRed);
+        // Just short of half way from the red centre to the green one: nearly an even mix.
+        const Rgba between = At(smooth, 9, 4);
+        EXPECT_NEAR(between.r, 140, 3);
+        EXPECT_NEAR(between.g, 115, 3);
+        EXPECT_EQ(between.b, 0);
+    }
+    // Unsmoothed, the same pixel takes the nearest bitmap pixel whole.
+    EXPECT_EQ(At(Draw(FillKind::NonSmoothedClippedBitmap, 10), 9, 4), kRed);
 }
 
 TEST(BitmapRender, ColourTransformAppliesToBitmapPixels) {
