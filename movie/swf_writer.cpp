@@ -890,10 +890,14 @@ SwfWriter& SwfWriter::DoAction(std::span<const uint8_t> code) {
 }
 
 SwfWriter& SwfWriter::DoInitAction(uint16_t spriteId, std::span<const uint8_t> code) {
+    return IdTag(tag::kDoInitAction, spriteId, code);
+}
+
+SwfWriter& SwfWriter::IdTag(uint16_t code, uint16_t id, std::span<const uint8_t> bytes) {
     BitWriter w;
-    w.U16(spriteId);
-    w.Bytes(code);
-    return Tag(tag::kDoInitAction, w.Take(), true);
+    w.U16(id);
+    w.Bytes(bytes);
+    return Tag(code, w.Take(), true);
 }
 
 SwfWriter& SwfWriter::ExportAssets(const std::vector<std::pair<uint16_t, std::string>>& names) {
@@ -967,17 +971,11 @@ SwfWriter& SwfWriter::JpegTables(std::span<const uint8_t> tables) {
 }
 
 SwfWriter& SwfWriter::DefineBits(uint16_t id, std::span<const uint8_t> jpegData) {
-    BitWriter w;
-    w.U16(id);
-    w.Bytes(jpegData);
-    return Tag(tag::kDefineBits, w.Take(), true);
+    return IdTag(tag::kDefineBits, id, jpegData);
 }
 
 SwfWriter& SwfWriter::DefineBitsJpeg2(uint16_t id, std::span<const uint8_t> image) {
-    BitWriter w;
-    w.U16(id);
-    w.Bytes(image);
-    return Tag(tag::kDefineBitsJpeg2, w.Take(), true);
+    return IdTag(tag::kDefineBitsJpeg2, id, image);
 }
 
 SwfWriter& SwfWriter::DefineBitsJpeg3(uint16_t id, std::span<const uint8_t> image,

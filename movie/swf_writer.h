@@ -246,6 +246,8 @@ class SwfWriter {
 
   private:
     SwfWriter& PlaceObject23(const PlaceObject& place, bool version3);
+    // A tag of a character or sprite id followed by `bytes` as they are.
+    SwfWriter& IdTag(uint16_t code, uint16_t id, std::span<const uint8_t> bytes);
 
     std::vector<uint8_t> tags_;
     uint16_t framesShown_ = 0;

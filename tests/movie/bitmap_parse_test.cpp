@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "movie/image_file.h"
@@ -245,6 +247,27 @@ TEST(BitmapParse, BitmapsPastTheBudgetAreLeftUndecoded) {
     const auto movie = Parse(w, 10, limits);
     EXPECT_TRUE(BitmapOf(movie, 1).pixels);
     EXPECT_FALSE(BitmapOf(movie, 2).pixels);
+}
+
+TEST(BitmapParse, EveryBitmapOfTheReferenceCorpusDecodes) {
+    const char* shared = std::getenv("VARNEX_SHARED_DIR");
+    const auto dir = std::filesystem::path(shared && *shared ? shared : "../shared") / "corpus";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    size_t bitmaps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const auto file = entry.path() / "test.swf";
+        if (!std::filesystem::exists(file)) continue;
+        const ParsedMovie parsed = ParseMovieFile(file.wstring());
+        ASSERT_TRUE(parsed.result.ok) << file;
+        for (const auto& [id, character] : parsed.movie->characters) {
+            const Bitmap* b = std::get_if<Bitmap>(character.get());
+            if (!b) continue;
+            ++bitmaps;
+            ASSERT_TRUE(b->pixels) << file << " bitmap " << id;
+            EXPECT_EQ(b->pixels->size(), static_cast<size_t>(b->width) * b->height * 4);
+        }
+    }
+    EXPECT_GT(bitmaps, 0u);
 }
 
 }  // namespace
