@@ -154,9 +154,11 @@ const char* EncodingName(movie::BitmapEncoding encoding) {
 
 // The box (twips) around what `character` shows when placed with `matrix`: shapes by their
 // bounds, sprites by their first frame, buttons by their up state. Empty when nothing shows.
+// `visits` bounds the walk: sprites that place each other many times over would otherwise
+// multiply it beyond any wait.
 std::optional<movie::Rect> ShownBounds(const movie::Movie& m, const movie::Character* character,
-                                       const movie::Matrix& matrix, int nesting) {
-    if (character == nullptr || nesting > 8) return std::nullopt;
+                                       const movie::Matrix& matrix, int nesting, int& visits) {
+    if (character == nullptr || nesting > 8 || --visits < 0) return std::nullopt;
     std::optional<movie::Rect> box;
     const auto add = [&box](const std::optional<movie::Rect>& r) {
         if (!r) return;
@@ -196,7 +198,7 @@ std::optional<movie::Rect> ShownBounds(const movie::Movie& m, const movie::Chara
                                  matrix.b * inner.c + matrix.d * inner.d,
                                  matrix.a * inner.tx + matrix.c * inner.ty + matrix.tx,
                                  matrix.b * inner.tx + matrix.d * inner.ty + matrix.ty};
-        add(ShownBounds(m, m.Find(*place->characterId), both, nesting + 1));
+        add(ShownBounds(m, m.Find(*place->characterId), both, nesting + 1, visits));
     }
     return box;
 }
@@ -224,7 +226,8 @@ void PrintBitmapsAndButtons(const movie::Movie& m) {
             up += (record.states & movie::kButtonUp) != 0;
             hit += (record.states & movie::kButtonHitTest) != 0;
         }
-        const auto box = ShownBounds(m, character.get(), movie::Matrix{}, 0);
+        int visits = 10000;
+        const auto box = ShownBounds(m, character.get(), movie::Matrix{}, 0, visits);
         std::printf("  %-5u %-20s %s, %zu records, %zu in the up state, %zu in the hit area\n",
                     id, TagName(button->tagCode).c_str(),
                     box ? (Decimal(box->Width() / 20.0) + " x " + Decimal(box->Height() / 20.0) +
