@@ -1,12 +1,14 @@
 // varnex info / render / bench: the movie engine for scripts, for checking renders against
 // references, and for measuring speed on anyone's own movies.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/arguments.h"
@@ -132,6 +134,110 @@ std::string Decimal(double value) {
     return s;
 }
 
+const char* EncodingName(movie::BitmapEncoding encoding) {
+    switch (encoding) {
+        case movie::BitmapEncoding::Jpeg:
+            return "JPEG";
+        case movie::BitmapEncoding::Png:
+            return "PNG";
+        case movie::BitmapEncoding::Gif:
+            return "GIF";
+        case movie::BitmapEncoding::ColorMapped8:
+            return "lossless 8-bit colour-mapped";
+        case movie::BitmapEncoding::Rgb15:
+            return "lossless 15-bit";
+        case movie::BitmapEncoding::Rgb24:
+            return "lossless 24-bit";
+    }
+    return "?";
+}
+
+// The box (twips) around what `character` shows when placed with `matrix`: shapes by their
+// bounds, sprites by their first frame, buttons by their up state. Empty when nothing shows.
+// `visits` bounds the walk: sprites that place each other many times over would otherwise
+// multiply it beyond any wait.
+std::optional<movie::Rect> ShownBounds(const movie::Movie& m, const movie::Character* character,
+                                       const movie::Matrix& matrix, int nesting, int& visits) {
+    if (character == nullptr || nesting > 8 || --visits < 0) return std::nullopt;
+    std::optional<movie::Rect> box;
+    const auto add = [&box](const std::optional<movie::Rect>& r) {
+        if (!r) return;
+        if (!box) {
+            box = r;
+            return;
+        }
+        box->xMin = std::min(box->xMin, r->xMin);
+        box->yMin = std::min(box->yMin, r->yMin);
+        box->xMax = std::max(box->xMax, r->xMax);
+        box->yMax = std::max(box->yMax, r->yMax);
+    };
+    const movie::Shape* shape = std::get_if<movie::Shape>(character);
+    if (const auto* morph = std::get_if<movie::MorphShape>(character)) shape = &morph->start;
+    if (shape) {
+        const movie::Rect& b = shape->bounds;
+        const double xs[] = {double(b.xMin), double(b.xMax)}, ys[] = {double(b.yMin), double(b.yMax)};
+        for (double x : xs) {
+            for (double y : ys) {
+                const auto px = static_cast<int32_t>(matrix.a * x + matrix.c * y + matrix.tx);
+                const auto py = static_cast<int32_t>(matrix.b * x + matrix.d * y + matrix.ty);
+                add(movie::Rect{px, px, py, py});
+            }
+        }
+        return box;
+    }
+    const movie::Sprite* sprite = std::get_if<movie::Sprite>(character);
+    if (const auto* button = std::get_if<movie::Button>(character)) sprite = &button->upState;
+    if (!sprite || sprite->timeline.frames.empty()) return std::nullopt;
+    for (const auto& tag : sprite->timeline.frames[0].displayTags) {
+        const auto* place = std::get_if<movie::PlaceObject>(&tag);
+        if (!place || !place->characterId) continue;
+        const movie::Matrix inner = place->matrix.value_or(movie::Matrix{});
+        const movie::Matrix both{matrix.a * inner.a + matrix.c * inner.b,
+                                 matrix.b * inner.a + matrix.d * inner.b,
+                                 matrix.a * inner.c + matrix.c * inner.d,
+                                 matrix.b * inner.c + matrix.d * inner.d,
+                                 matrix.a * inner.tx + matrix.c * inner.ty + matrix.tx,
+                                 matrix.b * inner.tx + matrix.d * inner.ty + matrix.ty};
+        add(ShownBounds(m, m.Find(*place->characterId), both, nesting + 1, visits));
+    }
+    return box;
+}
+
+// Bitmaps by id with what they hold, so that a picture that does not show can be explained; and
+// buttons with the extent of what their up state shows.
+void PrintBitmapsAndButtons(const movie::Movie& m) {
+    bool bitmapsTitled = false, buttonsTitled = false;
+    for (const auto& [id, character] : m.characters) {
+        const auto* bitmap = std::get_if<movie::Bitmap>(character.get());
+        if (!bitmap) continue;
+        if (!bitmapsTitled) std::printf("bitmaps\n");
+        bitmapsTitled = true;
+        std::printf("  %-5u %-20s %s%s %d x %d%s\n", id, TagName(bitmap->tagCode).c_str(),
+                    EncodingName(bitmap->encoding), bitmap->hasAlpha ? " with alpha" : "",
+                    bitmap->width, bitmap->height, bitmap->pixels ? "" : ", not decoded");
+    }
+    for (const auto& [id, character] : m.characters) {
+        const auto* button = std::get_if<movie::Button>(character.get());
+        if (!button) continue;
+        if (!buttonsTitled) std::printf("buttons\n");
+        buttonsTitled = true;
+        size_t up = 0, hit = 0;
+        for (const auto& record : button->records) {
+            up += (record.states & movie::kButtonUp) != 0;
+            hit += (record.states & movie::kButtonHitTest) != 0;
+        }
+        int visits = 10000;
+        const auto box = ShownBounds(m, character.get(), movie::Matrix{}, 0, visits);
+        std::printf("  %-5u %-20s %s, %zu records, %zu in the up state, %zu in the hit area\n",
+                    id, TagName(button->tagCode).c_str(),
+                    box ? (Decimal(box->Width() / 20.0) + " x " + Decimal(box->Height() / 20.0) +
+                           " pixels")
+                              .c_str()
+                        : "nothing shown",
+                    button->records.size(), up, hit);
+    }
+}
+
 int RunInfo(const std::vector<std::string>& argv) {
     const cli::Arguments args = ParseArguments(argv, {});
     if (!args.problem.empty()) return BadUsage("info", args.problem, kInfoUsage);
@@ -160,6 +266,7 @@ int RunInfo(const std::vector<std::string>& argv) {
     for (const auto& [code, count] : m.tagCounts) {
         std::printf("  %-28s %u\n", TagName(code).c_str(), count);
     }
+    PrintBitmapsAndButtons(m);
     return 0;
 }
 

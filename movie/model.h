@@ -196,7 +196,55 @@ struct Sprite {
     Timeline timeline;
 };
 
-using Character = std::variant<Shape, Sprite, MorphShape>;
+// What a bitmap's tag carried, for telling a user why a picture looks as it does.
+enum class BitmapEncoding : uint8_t {
+    Jpeg,
+    Png,
+    Gif,
+    ColorMapped8,  // lossless, 8-bit indexes into a colour table
+    Rgb15,         // lossless, 15-bit colour
+    Rgb24,         // lossless, 24-bit colour (32 bits a pixel in the file)
+};
+
+// A bitmap character, decoded when the movie is read. Pixels are premultiplied RGBA rows, top
+// to bottom; a bitmap whose data could not be decoded keeps its id and size (0 x 0 when even
+// that was unknown) but no pixels, and fills that use it draw nothing.
+struct Bitmap {
+    uint16_t id = 0;
+    uint16_t tagCode = 0;  // the tag that defined it
+    BitmapEncoding encoding = BitmapEncoding::Jpeg;
+    bool hasAlpha = false;
+    int width = 0, height = 0;
+    std::shared_ptr<const std::vector<uint8_t>> pixels;  // width * height * 4 bytes, or null
+};
+
+// Button states, as the record flags give them.
+inline constexpr uint8_t kButtonUp = 0x01;
+inline constexpr uint8_t kButtonOver = 0x02;
+inline constexpr uint8_t kButtonDown = 0x04;
+inline constexpr uint8_t kButtonHitTest = 0x08;
+
+struct ButtonRecord {
+    uint8_t states = 0;  // kButton* flags
+    uint16_t characterId = 0;
+    uint16_t depth = 0;
+    Matrix matrix;
+    ColorTransform colorTransform;
+    std::optional<std::vector<uint8_t>> filterData;  // raw filter list, as PlaceObject3 keeps it
+    uint8_t blendMode = 0;
+};
+
+struct Button {
+    uint16_t id = 0;
+    uint16_t tagCode = 0;
+    bool trackAsMenu = false;
+    std::vector<ButtonRecord> records;  // in file order, every state (hit area included)
+    // The up state as a one-frame timeline, so that it is shown (and its sprites run) as a
+    // sprite's would be.
+    Sprite upState;
+};
+
+using Character = std::variant<Shape, Sprite, MorphShape, Bitmap, Button>;
 
 enum class Compression : uint8_t { None, Zlib, Lzma };
 

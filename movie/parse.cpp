@@ -132,6 +132,27 @@ class TimelineReader {
                 return !context_.Exhausted();
             case tag::kExportAssets:
                 return ExportAssets(body);
+            case tag::kJpegTables:
+                context_.SetJpegTables(body.Bytes(body.Remaining()));
+                return true;
+            case tag::kDefineBits:
+            case tag::kDefineBitsJpeg2:
+            case tag::kDefineBitsJpeg3:
+            case tag::kDefineBitsJpeg4:
+            case tag::kDefineBitsLossless:
+            case tag::kDefineBitsLossless2:
+                // The first definition of an id stands: a later one is not even decoded.
+                if (movie_.characters.count(PeekId(body))) return true;
+                if (auto bitmap = ParseDefineBitmap(body, code, context_))
+                    Define(bitmap->id, std::move(*bitmap));
+                return true;
+            case tag::kDefineButton:
+            case tag::kDefineButton2:
+                if (auto button = ParseDefineButton(body, code, context_))
+                    Define(button->id, std::move(*button));
+                return !context_.Exhausted();
+            case tag::kDefineButtonCxform:
+                return ButtonCxform(body);
             default:
                 return true;  // tags the engine does not use yet
         }
@@ -143,6 +164,25 @@ class TimelineReader {
         if (movie_.characters.count(id)) return;
         movie_.characters.emplace(id,
                                   std::make_shared<const Character>(std::forward<T>(character)));
+    }
+
+    static uint16_t PeekId(const BitReader& body) {
+        BitReader peek = body;
+        return peek.U16();
+    }
+
+    // Changes a button already defined: the dictionary holds it as a constant, so it is replaced
+    // by a changed copy before anything can have taken hold of it.
+    bool ButtonCxform(BitReader& body) {
+        const uint16_t id = body.U16();
+        auto found = movie_.characters.find(id);
+        if (body.Failed() || found == movie_.characters.end()) return true;
+        const Button* button = std::get_if<Button>(found->second.get());
+        if (button == nullptr) return true;
+        Button changed = *button;
+        ApplyButtonCxform(body, changed);
+        found->second = std::make_shared<const Character>(std::move(changed));
+        return true;
     }
 
     bool DefineSprite(BitReader& body) {

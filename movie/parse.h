@@ -30,6 +30,9 @@ struct ParseLimits {
     size_t maxLabels = 1'000'000;
     // What all of the above may take together in memory, counted by the size of each record.
     size_t maxModelBytes = size_t{512} << 20;
+    // Decoded bitmaps, all together, at four bytes a pixel; bitmaps past it are not decoded.
+    size_t maxBitmapBytes = size_t{512} << 20;
+    int maxBitmapSide = 8192;  // pixels; a bitmap wider or taller is not decoded
 };
 
 ParsedMovie ParseMovie(std::span<const uint8_t> bytes, const ParseLimits& limits = {});

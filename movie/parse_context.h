@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "movie/bit_reader.h"
 #include "movie/model.h"
@@ -42,6 +44,20 @@ class ParseContext {
         return Take(labels_, limits_.maxLabels, 1, kLabelEntryBytes + textBytes, L"labels");
     }
 
+    // Decoded bitmap bytes; a bitmap that does not fit is left undecoded, the movie goes on.
+    size_t BitmapBytesLeft() const { return limits_.maxBitmapBytes - bitmapBytes_; }
+    bool TakeBitmapBytes(size_t n) {
+        if (n > BitmapBytesLeft()) return false;
+        bitmapBytes_ += n;
+        return true;
+    }
+    int MaxBitmapSide() const { return limits_.maxBitmapSide; }
+    // The JPEG tables that DefineBits data leaves out (the JPEGTables tag).
+    void SetJpegTables(std::span<const uint8_t> tables) {
+        jpegTables_.assign(tables.begin(), tables.end());
+    }
+    std::span<const uint8_t> JpegTables() const { return jpegTables_; }
+
     bool Exhausted() const { return !exhausted_.empty(); }
     const std::wstring& ExhaustedReason() const { return exhausted_; }
 
@@ -52,6 +68,8 @@ class ParseContext {
     const ParseLimits& limits_;
     size_t edges_ = 0, styles_ = 0, frames_ = 0, displayTags_ = 0, actions_ = 0, labels_ = 0;
     size_t bytes_ = 0;
+    size_t bitmapBytes_ = 0;
+    std::vector<uint8_t> jpegTables_;
     std::wstring exhausted_;
 };
 
@@ -62,5 +80,15 @@ std::optional<PlaceObject> ParsePlaceObject(BitReader& body, uint16_t code, uint
 std::optional<RemoveObject> ParseRemoveObject(BitReader& body, uint16_t code);
 // The bytecode of a DoAction or DoInitAction body, kept whole; nothing when the budget ran out.
 std::optional<ActionCode> ParseActionCode(BitReader& body, ParseContext& context);
+// A PlaceObject3 or button record filter list as raw bytes (count byte included); nothing when
+// a filter is unknown or the list is cut short.
+std::optional<std::vector<uint8_t>> ReadFilterList(BitReader& r);
+// DefineBits, DefineBitsJPEG2..4 and DefineBitsLossless(2): the bitmap, decoded when its data
+// and the bitmap budget allow (see Bitmap); nothing only when the id itself is missing.
+std::optional<Bitmap> ParseDefineBitmap(BitReader& body, uint16_t code, ParseContext& context);
+// DefineButton and DefineButton2; nothing when the records are malformed.
+std::optional<Button> ParseDefineButton(BitReader& body, uint16_t code, ParseContext& context);
+// Applies a DefineButtonCxform body to the button it names, which must be a DefineButton.
+void ApplyButtonCxform(BitReader& body, Button& button);
 
 }  // namespace movie

@@ -34,6 +34,8 @@ std::optional<size_t> FilterLength(uint8_t id, BitReader& r) {
     }
 }
 
+}  // namespace
+
 // The filter list is kept as raw bytes, count byte included; only its length matters now.
 std::optional<std::vector<uint8_t>> ReadFilterList(BitReader& r) {
     size_t start = r.BytePosition();
@@ -48,6 +50,8 @@ std::optional<std::vector<uint8_t>> ReadFilterList(BitReader& r) {
     auto raw = r.Bytes(probe.BytePosition() - start);
     return std::vector<uint8_t>(raw.begin(), raw.end());
 }
+
+namespace {
 
 std::optional<PlaceObject> ParsePlaceObject1(BitReader& r) {
     PlaceObject place;

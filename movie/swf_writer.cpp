@@ -890,10 +890,14 @@ SwfWriter& SwfWriter::DoAction(std::span<const uint8_t> code) {
 }
 
 SwfWriter& SwfWriter::DoInitAction(uint16_t spriteId, std::span<const uint8_t> code) {
+    return IdTag(tag::kDoInitAction, spriteId, code);
+}
+
+SwfWriter& SwfWriter::IdTag(uint16_t code, uint16_t id, std::span<const uint8_t> bytes) {
     BitWriter w;
-    w.U16(spriteId);
-    w.Bytes(code);
-    return Tag(tag::kDoInitAction, w.Take(), true);
+    w.U16(id);
+    w.Bytes(bytes);
+    return Tag(code, w.Take(), true);
 }
 
 SwfWriter& SwfWriter::ExportAssets(const std::vector<std::pair<uint16_t, std::string>>& names) {
@@ -935,6 +939,92 @@ std::vector<uint8_t> SwfWriter::Finish(const SwfHeader& header) const {
     }
     out.insert(out.end(), rest.begin(), rest.end());
     return out;
+}
+
+}  // namespace movie
+
+namespace movie {
+
+std::vector<uint8_t> Compress(std::span<const uint8_t> data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::vector<uint8_t> packed(size);
+    compress2(packed.data(), &size, data.data(), static_cast<uLong>(data.size()), 9);
+    packed.resize(size);
+    return packed;
+}
+
+SwfWriter& SwfWriter::DefineBitsLossless(uint16_t id, uint8_t format, uint16_t width,
+                                         uint16_t height, std::span<const uint8_t> data,
+                                         bool version2, uint16_t colorTableSize) {
+    BitWriter w;
+    w.U16(id);
+    w.U8(format);
+    w.U16(width);
+    w.U16(height);
+    if (format == 3) w.U8(static_cast<uint8_t>(colorTableSize - 1));
+    w.Bytes(Compress(data));
+    return Tag(version2 ? tag::kDefineBitsLossless2 : tag::kDefineBitsLossless, w.Take(), true);
+}
+
+SwfWriter& SwfWriter::JpegTables(std::span<const uint8_t> tables) {
+    return Tag(tag::kJpegTables, tables, true);
+}
+
+SwfWriter& SwfWriter::DefineBits(uint16_t id, std::span<const uint8_t> jpegData) {
+    return IdTag(tag::kDefineBits, id, jpegData);
+}
+
+SwfWriter& SwfWriter::DefineBitsJpeg2(uint16_t id, std::span<const uint8_t> image) {
+    return IdTag(tag::kDefineBitsJpeg2, id, image);
+}
+
+SwfWriter& SwfWriter::DefineBitsJpeg3(uint16_t id, std::span<const uint8_t> image,
+                                      std::span<const uint8_t> alpha, bool alphaCompressed,
+                                      std::optional<uint16_t> deblocking) {
+    BitWriter w;
+    w.U16(id);
+    w.U32(static_cast<uint32_t>(image.size()));
+    if (deblocking) w.U16(*deblocking);
+    w.Bytes(image);
+    if (alphaCompressed) {
+        w.Bytes(alpha);
+    } else if (!alpha.empty()) {
+        w.Bytes(Compress(alpha));
+    }
+    return Tag(deblocking ? tag::kDefineBitsJpeg4 : tag::kDefineBitsJpeg3, w.Take(), true);
+}
+
+SwfWriter& SwfWriter::DefineButton(uint16_t id, const std::vector<ButtonRecord>& records,
+                                   bool version2, bool trackAsMenu) {
+    BitWriter w;
+    w.U16(id);
+    if (version2) {
+        w.U8(trackAsMenu ? 1 : 0);
+        w.U16(0);  // no actions
+    }
+    for (const ButtonRecord& r : records) {
+        uint8_t flags = r.states & 0x0f;
+        if (r.filterData) flags |= 0x10;
+        if (r.blendMode != 0) flags |= 0x20;
+        w.U8(flags);
+        w.U16(r.characterId);
+        w.U16(r.depth);
+        w.WriteMatrix(r.matrix);
+        if (version2) w.WriteColorTransform(r.colorTransform, true);
+        w.Align();
+        if (r.filterData) w.Bytes(*r.filterData);
+        if (r.blendMode != 0) w.U8(r.blendMode);
+    }
+    w.U8(0);
+    if (!version2) w.U8(0);  // the end of the (empty) actions
+    return Tag(version2 ? tag::kDefineButton2 : tag::kDefineButton, w.Take());
+}
+
+SwfWriter& SwfWriter::DefineButtonCxform(uint16_t id, const ColorTransform& cx) {
+    BitWriter w;
+    w.U16(id);
+    w.WriteColorTransform(cx, false);
+    return Tag(tag::kDefineButtonCxform, w.Take());
 }
 
 }  // namespace movie

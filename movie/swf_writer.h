@@ -68,6 +68,8 @@ FillStyle GradientFill(FillKind kind, const Matrix& matrix, std::vector<Gradient
 FillStyle BitmapFill(FillKind kind, uint16_t bitmapId, const Matrix& matrix);
 LineStyle SolidLine(uint16_t width, Rgba color);
 Matrix Translation(double tx, double ty);
+// zlib-compressed `data`, as the bitmap tags hold it.
+std::vector<uint8_t> Compress(std::span<const uint8_t> data);
 // A new character at `depth`.
 PlaceObject Place(uint16_t depth, uint16_t characterId, const Matrix& matrix = {});
 Action StopAction();
@@ -168,6 +170,16 @@ inline constexpr uint16_t kPlaceObject3 = 70;
 inline constexpr uint16_t kDefineShape4 = 83;
 inline constexpr uint16_t kDefineMorphShape = 46;
 inline constexpr uint16_t kDefineMorphShape2 = 84;
+inline constexpr uint16_t kDefineBits = 6;
+inline constexpr uint16_t kDefineButton = 7;
+inline constexpr uint16_t kJpegTables = 8;
+inline constexpr uint16_t kDefineBitsLossless = 20;
+inline constexpr uint16_t kDefineBitsJpeg2 = 21;
+inline constexpr uint16_t kDefineButtonCxform = 23;
+inline constexpr uint16_t kDefineButton2 = 34;
+inline constexpr uint16_t kDefineBitsJpeg3 = 35;
+inline constexpr uint16_t kDefineBitsLossless2 = 36;
+inline constexpr uint16_t kDefineBitsJpeg4 = 90;
 }  // namespace tag
 
 struct SwfHeader {
@@ -206,6 +218,26 @@ class SwfWriter {
     SwfWriter& DoInitAction(uint16_t spriteId, std::span<const uint8_t> code);
     SwfWriter& ExportAssets(const std::vector<std::pair<uint16_t, std::string>>& names);
 
+    // Bitmaps. Lossless data is given as it is before compression (colour table, then rows
+    // padded as the format says); the writer compresses it. `format` is 3, 4 or 5.
+    SwfWriter& DefineBitsLossless(uint16_t id, uint8_t format, uint16_t width, uint16_t height,
+                                  std::span<const uint8_t> data, bool version2,
+                                  uint16_t colorTableSize = 0);
+    SwfWriter& JpegTables(std::span<const uint8_t> tables);
+    SwfWriter& DefineBits(uint16_t id, std::span<const uint8_t> jpegData);
+    // DefineBitsJPEG2 with `image` as it is (JPEG, PNG or GIF).
+    SwfWriter& DefineBitsJpeg2(uint16_t id, std::span<const uint8_t> image);
+    // DefineBitsJPEG3 (or 4, with a deblocking strength); `alpha`, a byte a pixel, is
+    // compressed unless `alphaCompressed` says it already is.
+    SwfWriter& DefineBitsJpeg3(uint16_t id, std::span<const uint8_t> image,
+                               std::span<const uint8_t> alpha, bool alphaCompressed = false,
+                               std::optional<uint16_t> deblocking = std::nullopt);
+    // DefineButton2 (DefineButton when `version2` is off, which has no colour transforms) with
+    // `records` and no actions.
+    SwfWriter& DefineButton(uint16_t id, const std::vector<ButtonRecord>& records,
+                            bool version2 = true, bool trackAsMenu = false);
+    SwfWriter& DefineButtonCxform(uint16_t id, const ColorTransform& cx);
+
     uint16_t FramesShown() const { return framesShown_; }
     // The tags written so far, ending with End (added when the last tag is not one).
     std::vector<uint8_t> TagBytes() const;
@@ -214,6 +246,8 @@ class SwfWriter {
 
   private:
     SwfWriter& PlaceObject23(const PlaceObject& place, bool version3);
+    // A tag of a character or sprite id followed by `bytes` as they are.
+    SwfWriter& IdTag(uint16_t code, uint16_t id, std::span<const uint8_t> bytes);
 
     std::vector<uint8_t> tags_;
     uint16_t framesShown_ = 0;

@@ -298,6 +298,9 @@ DisplayObject* TimelineRunner::Create(TimelineState& parent, int32_t depth,
     if (events_) events_->ObjectAdded(parent, object);
 
     const auto* sprite = object.character ? std::get_if<Sprite>(object.character) : nullptr;
+    // A button shows its up state, which runs as a sprite of one frame would.
+    if (const auto* button = object.character ? std::get_if<Button>(object.character) : nullptr)
+        sprite = &button->upState;
     if (sprite != nullptr && nesting + 1 <= limits_.maxNesting) StartSprite(object, *sprite, nesting);
     return &object;
 }

@@ -146,9 +146,96 @@ void ShadeEach(const Paint& paint, int x, int y, int length, Position position, 
     }
 }
 
+// A pixel index past either end of `n` pixels: wrapped round for a repeating fill, else the
+// edge pixel.
+inline int Fold(int64_t i, int n, bool repeat) {
+    if (static_cast<uint64_t>(i) < static_cast<uint64_t>(n)) return static_cast<int>(i);
+    if (repeat) {
+        const int64_t r = i % n;
+        return static_cast<int>(r < 0 ? r + n : r);
+    }
+    return i < 0 ? 0 : n - 1;
+}
+
+// Bitmap positions are stepped in 1/65536ths of a pixel. Far past any bitmap the position is
+// held where an int64 cannot overflow in the steps of one span; folding is exact there.
+constexpr double kFixedOne = 65536;
+inline int64_t Fixed(double v) {
+    constexpr double kFar = double(int64_t{1} << 46);
+    if (!(v > -kFar)) return -(int64_t{1} << 46);  // also NaN
+    if (v > kFar) return int64_t{1} << 46;
+    return static_cast<int64_t>(std::floor(v * kFixedOne));
+}
+
+PremultipliedColor TransformedPremultiplied(PremultipliedColor c, const ColorTransform& t) {
+    Rgba straight{0, 0, 0, c.a};
+    if (c.a != 0) {
+        straight.r = static_cast<uint8_t>(std::min(255u, (c.r * 255u + c.a / 2) / c.a));
+        straight.g = static_cast<uint8_t>(std::min(255u, (c.g * 255u + c.a / 2) / c.a));
+        straight.b = static_cast<uint8_t>(std::min(255u, (c.b * 255u + c.a / 2) / c.a));
+    }
+    return Premultiplied(Transformed(straight, t));
+}
+
+template <class Take>
+void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
+    const Bitmap& bitmap = *paint.bitmap;
+    const int w = bitmap.width, h = bitmap.height;
+    const uint8_t* pixels = bitmap.pixels->data();
+    const PixelMapping& m = paint.mapping;
+    const double px = x + 0.5, py = y + 0.5;
+    // Smoothing samples between the centres of the four nearest pixels.
+    const double shift = paint.smooth ? 0.5 : 0;
+    int64_t u = Fixed(m.ux * px + m.uy * py + m.u0 - shift);
+    int64_t v = Fixed(m.vx * px + m.vy * py + m.v0 - shift);
+    // Steps too large to add up safely are pinned; such a fill shows one pixel a span anyway.
+    const int64_t du = Fixed(std::clamp(m.ux, -65536.0, 65536.0));
+    const int64_t dv = Fixed(std::clamp(m.vx, -65536.0, 65536.0));
+    const auto at = [&](int col, int row) {
+        return pixels + (static_cast<size_t>(row) * w + col) * 4;
+    };
+    for (int i = 0; i < length; ++i, u += du, v += dv) {
+        PremultipliedColor color;
+        const int64_t ui = u >> 16, vi = v >> 16;
+        if (!paint.smooth) {
+            const uint8_t* p = at(Fold(ui, w, paint.repeat), Fold(vi, h, paint.repeat));
+            color = {p[0], p[1], p[2], p[3]};
+        } else {
+            const uint32_t fx = static_cast<uint32_t>(u >> 8) & 0xff;
+            const uint32_t fy = static_cast<uint32_t>(v >> 8) & 0xff;
+            const int xa = Fold(ui, w, paint.repeat), xb = Fold(ui + 1, w, paint.repeat);
+            const int ya = Fold(vi, h, paint.repeat), yb = Fold(vi + 1, h, paint.repeat);
+            uint32_t p00, p10, p01, p11;
+            std::memcpy(&p00, at(xa, ya), 4);
+            std::memcpy(&p10, at(xb, ya), 4);
+            std::memcpy(&p01, at(xa, yb), 4);
+            std::memcpy(&p11, at(xb, yb), 4);
+            // Two channels at a time in 16-bit lanes: weights of 8 bits keep each lane in range.
+            constexpr uint32_t kEven = 0x00ff00ff;
+            const auto mix = [](uint32_t a, uint32_t b, uint32_t f) {
+                const uint32_t ae = a & kEven, ao = (a >> 8) & kEven;
+                const uint32_t be = b & kEven, bo = (b >> 8) & kEven;
+                constexpr uint32_t kHalf = 0x00800080;
+                const uint32_t e = ((ae * (256 - f) + be * f + kHalf) >> 8) & kEven;
+                const uint32_t o = ((ao * (256 - f) + bo * f + kHalf) >> 8) & kEven;
+                return e | o << 8;
+            };
+            const uint32_t mixed = mix(mix(p00, p10, fx), mix(p01, p11, fx), fy);
+            uint8_t out[4];
+            std::memcpy(out, &mixed, 4);
+            color = {out[0], out[1], out[2], out[3]};
+        }
+        if (!paint.plainColors) color = TransformedPremultiplied(color, paint.colors);
+        take(i, color);
+    }
+}
+
 template <class Take>
 void ShadeGradientEach(const Paint& paint, int x, int y, int length, Take take) {
     switch (paint.kind) {
+        case Paint::Kind::Bitmap:
+            ShadeBitmapEach(paint, x, y, length, take);
+            break;
         case Paint::Kind::Solid:
             for (int i = 0; i < length; ++i) take(i, paint.color);
             break;
@@ -216,6 +303,33 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
     paint.spread = style.gradient.spread;
     paint.antiAliased = antiAliased;
     PlacePaint(style, toDevice, paint);
+    return true;
+}
+
+bool IsBitmap(FillKind kind) {
+    return kind == FillKind::RepeatingBitmap || kind == FillKind::ClippedBitmap ||
+           kind == FillKind::NonSmoothedRepeatingBitmap || kind == FillKind::NonSmoothedClippedBitmap;
+}
+
+bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix& toDevice,
+                     const ColorTransform& transform, Paint& paint, bool antiAliased) {
+    if (bitmap == nullptr || !bitmap->pixels || bitmap->width <= 0 || bitmap->height <= 0)
+        return false;
+    Matrix inverse;
+    // A fill squashed flat has no pixels to show.
+    if (!Invert(Multiply(toDevice, style.matrix), inverse)) return false;
+    paint.kind = Paint::Kind::Bitmap;
+    paint.bitmap = bitmap;
+    paint.mapping = {inverse.a, inverse.c, inverse.tx, inverse.b, inverse.d, inverse.ty};
+    paint.repeat = style.kind == FillKind::RepeatingBitmap ||
+                   style.kind == FillKind::NonSmoothedRepeatingBitmap;
+    // Smoothing is the fill's own choice: the reference renders smooth a smoothed fill at low
+    // quality too (a photograph scaled down to the stage matches them only so).
+    paint.smooth = style.kind == FillKind::RepeatingBitmap || style.kind == FillKind::ClippedBitmap;
+    paint.colors = transform;
+    paint.plainColors = std::equal(transform.mul, transform.mul + 4, ColorTransform{}.mul) &&
+                        std::equal(transform.add, transform.add + 4, ColorTransform{}.add);
+    paint.antiAliased = antiAliased;
     return true;
 }
 

@@ -26,7 +26,7 @@ struct PixelMapping {
 };
 
 struct Paint {
-    enum class Kind : uint8_t { Solid, LinearGradient, RadialGradient, FocalGradient };
+    enum class Kind : uint8_t { Solid, LinearGradient, RadialGradient, FocalGradient, Bitmap };
     Kind kind = Kind::Solid;
     PremultipliedColor color;                  // solid paints
     std::array<PremultipliedColor, 256> ramp;  // gradients
@@ -35,6 +35,13 @@ struct Paint {
     SpreadMode spread = SpreadMode::Pad;
     double focal = 0;          // focal point on the u axis, -1..1
     bool antiAliased = false;  // gradients are read as the anti-aliased renderer reads them
+    // Bitmaps: `mapping` gives (u, v) in the bitmap's pixels; repeated or held at its edge
+    // pixels beyond it, sampled between pixels (smooth) or from the nearest one.
+    const Bitmap* bitmap = nullptr;
+    bool repeat = false;
+    bool smooth = false;
+    bool plainColors = true;  // the colour transform changes nothing
+    ColorTransform colors;
 };
 
 // Prepares `paint` for `style` drawn with `toDevice` (the fill's shape space to device pixels)
@@ -46,6 +53,11 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
 // stays, so a gradient that only moves is not built again.
 void PlacePaint(const FillStyle& style, const Matrix& toDevice, Paint& paint);
 bool IsGradient(FillKind kind);
+bool IsBitmap(FillKind kind);
+// Prepares `paint` for a bitmap fill `style` showing `bitmap` (null or without pixels: false,
+// nothing is drawn). Smoothing follows the fill's kind at either quality.
+bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix& toDevice,
+                     const ColorTransform& transform, Paint& paint, bool antiAliased);
 void MakeSolidPaint(Rgba color, const ColorTransform& transform, Paint& paint);
 
 // Premultiplied R, G, B and A of one pixel summed over the regions that share it, in four

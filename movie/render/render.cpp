@@ -185,6 +185,7 @@ void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevi
         target.clipX1 = area_.x1;
         target.clipY1 = area_.y1;
         target.picture = picture_;
+        target.movie = movie_;
         target.maskOut = maskOut;
         if (maskOut != nullptr) target.maskExtent = &maskExtent_;
         drawer_.Draw(*shape, toDevice, colors, viewScale_, target, owner);

@@ -276,7 +276,15 @@ bool ShapeDrawer::FillPaint(const FillStyle& style, const Matrix& toDevice,
         MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paint);
         return true;
     }
-    return MakePaint(style, toDevice, colors, paint, target.antiAliased);
+    return PaintOfStyle(style, toDevice, colors, target, paint);
+}
+
+bool ShapeDrawer::PaintOfStyle(const FillStyle& style, const Matrix& toDevice,
+                               const ColorTransform& colors, const DrawTarget& target, Paint& paint) {
+    if (!IsBitmap(style.kind)) return MakePaint(style, toDevice, colors, paint, target.antiAliased);
+    const Character* found = target.movie ? target.movie->Find(style.bitmapId) : nullptr;
+    const Bitmap* bitmap = found ? std::get_if<Bitmap>(found) : nullptr;
+    return MakeBitmapPaint(style, bitmap, toDevice, colors, paint, target.antiAliased);
 }
 
 bool ShapeDrawer::LinePaint(const LineStyle& style, const Matrix& toDevice,
@@ -284,7 +292,7 @@ bool ShapeDrawer::LinePaint(const LineStyle& style, const Matrix& toDevice,
     if (target.maskOut != nullptr) {
         MakeSolidPaint(Rgba{0, 0, 0, 255}, ColorTransform{}, paint);
     } else if (style.fill) {
-        return MakePaint(*style.fill, toDevice, colors, paint, target.antiAliased);
+        return PaintOfStyle(*style.fill, toDevice, colors, target, paint);
     } else {
         MakeSolidPaint(style.color, colors, paint);
     }

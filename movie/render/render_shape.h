@@ -41,6 +41,7 @@ struct DrawTarget {
     uint8_t* maskOut = nullptr;     // ...or, when set, add coverage to this width x height mask
     const uint8_t* clip = nullptr;  // coverage of the masks in force (width x height), or none
     Extent* maskExtent = nullptr;   // grown by every span added to maskOut, when set
+    const Movie* movie = nullptr;   // where bitmap fills find their bitmaps; none: not drawn
 };
 
 class ShapeDrawer {
@@ -130,6 +131,9 @@ class ShapeDrawer {
                         double viewScale, const DrawTarget& target);
     void DrawKept(const Shape& shape, KeptShape& kept, const Matrix& toDevice,
                   const ColorTransform& colors, const DrawTarget& target);
+    // The paint of a fill style, bitmaps found through the target's movie.
+    bool PaintOfStyle(const FillStyle& style, const Matrix& toDevice, const ColorTransform& colors,
+                      const DrawTarget& target, Paint& paint);
     bool FillPaint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& colors,
                    const DrawTarget& target, Paint& paint);
     bool LinePaint(const LineStyle& style, const Matrix& toDevice, const ColorTransform& colors,

@@ -1,0 +1,117 @@
+// Bitmap fills drawn: through the fill's matrix, clipped (edge pixels held beyond the bitmap) or
+// repeating, smoothed or not, under a colour transform, and nothing for a missing bitmap.
+
+#include <gtest/gtest.h>
+
+#include "movie/movie_player.h"
+#include "movie/parse.h"
+#include "movie/swf_writer.h"
+
+namespace movie {
+namespace {
+
+// A 2 x 2 bitmap: red, green / blue, half-clear white (premultiplied in the file).
+std::vector<uint8_t> Quad() {
+    return {255, 255, 0, 0, 255, 0, 255, 0, /* row 2 */ 255, 0, 0, 255, 128, 128, 128, 128};
+}
+
+constexpr Rgba kGrey{100, 100, 100, 255};
+
+// A 40 x 40 stage on grey with a 40 x 40 square filled by bitmap 1 under `fill`, each bitmap
+// pixel `scale` stage pixels wide, drawn at stage size.
+Image Draw(FillKind kind, double scale, Quality quality = Quality::High, uint16_t bitmapId = 1,
+           std::optional<ColorTransform> cx = std::nullopt, double offset = 0) {
+    ShapeBuilder shape;
+    Matrix m;
+    m.a = m.d = 20 * scale;  // a bitmap pixel to twips
+    m.tx = m.ty = offset * 20;
+    shape.Fill1(shape.AddFill(BitmapFill(kind, bitmapId, m))).Rectangle(0, 0, 800, 800);
+    PlaceObject place = Place(1, 2);
+    place.colorTransform = cx;
+    SwfWriter w;
+    w.SetBackgroundColor(kGrey)
+        .DefineBitsLossless(1, 5, 2, 2, Quad(), true)
+        .DefineShape(2, shape)
+        .PlaceObject2(place)
+        .ShowFrame();
+    SwfHeader header;
+    header.stage = {0, 800, 0, 800};
+    auto parsed = ParseMovie(w.Finish(header));
+    EXPECT_TRUE(parsed.result.ok);
+    MoviePlayer player;
+    player.Load(parsed.movie);
+    Image image(40, 40);
+    player.Render(image, {quality});
+    return image;
+}
+
+Rgba At(const Image& image, int x, int y) {
+    const uint8_t* p = image.Pixel(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+// Half-clear white over grey.
+constexpr Rgba kPale{178, 178, 178, 255};
+
+TEST(BitmapRender, UnsmoothedFillShowsEachBitmapPixelAsAScaledBlock) {
+    for (FillKind kind : {FillKind::NonSmoothedClippedBitmap, FillKind::NonSmoothedRepeatingBitmap}) {
+        const Image image = Draw(kind, 10);
+        EXPECT_EQ(At(image, 0, 0), kRed);
+        EXPECT_EQ(At(image, 9, 9), kRed);
+        EXPECT_EQ(At(image, 10, 0), kGreen);
+        EXPECT_EQ(At(image, 5, 15), kBlue);
+        EXPECT_EQ(At(image, 15, 15), kPale);
+    }
+}
+
+TEST(BitmapRender, ClippedFillsHoldTheEdgePixelsAndRepeatingFillsTile) {
+    const Image clipped = Draw(FillKind::NonSmoothedClippedBitmap, 10);
+    EXPECT_EQ(At(clipped, 35, 5), kGreen);  // right of the bitmap: its right column
+    EXPECT_EQ(At(clipped, 5, 35), kBlue);
+    EXPECT_EQ(At(clipped, 35, 35), kPale);
+    const Image tiled = Draw(FillKind::NonSmoothedRepeatingBitmap, 10);
+    EXPECT_EQ(At(tiled, 25, 5), kRed);
+    EXPECT_EQ(At(tiled, 35, 25), kGreen);
+    EXPECT_EQ(At(tiled, 25, 35), kBlue);
+    // A tile shifted left and up by half a tile still lines up with its neighbours.
+    const Image shifted = Draw(FillKind::NonSmoothedRepeatingBitmap, 10, Quality::High, 1,
+                               std::nullopt, -5);
+    EXPECT_EQ(At(shifted, 0, 0), kRed);
+    EXPECT_EQ(At(shifted, 5, 0), kGreen);
+    EXPECT_EQ(At(shifted, 15, 0), kRed);
+}
+
+TEST(BitmapRender, SmoothedFillBlendsBetweenPixelCentresAtEitherQuality) {
+    for (Quality quality : {Quality::High, Quality::Low}) {
+        const Image smooth = Draw(FillKind::ClippedBitmap, 10, quality);
+        // A pixel centre on the bitmap pixel's centre (or past the outer ones): its own colour.
+        EXPECT_EQ(At(smooth, 4, 4), kRed);
+        EXPECT_EQ(At(smooth, 0, 0), kRed);
+        // Just short of half way from the red centre to the green one: nearly an even mix.
+        const Rgba between = At(smooth, 9, 4);
+        EXPECT_NEAR(between.r, 140, 3);
+        EXPECT_NEAR(between.g, 115, 3);
+        EXPECT_EQ(between.b, 0);
+    }
+    // Unsmoothed, the same pixel takes the nearest bitmap pixel whole.
+    EXPECT_EQ(At(Draw(FillKind::NonSmoothedClippedBitmap, 10), 9, 4), kRed);
+}
+
+TEST(BitmapRender, ColourTransformAppliesToBitmapPixels) {
+    ColorTransform cx;
+    cx.mul[0] = 0;
+    cx.add[2] = 255;  // red gone, blue full
+    const Image image = Draw(FillKind::NonSmoothedClippedBitmap, 10, Quality::High, 1, cx);
+    EXPECT_EQ(At(image, 0, 0), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(image, 10, 0), (Rgba{0, 255, 255, 255}));
+}
+
+TEST(BitmapRender, FillOfAMissingBitmapDrawsNothing) {
+    const Image image = Draw(FillKind::ClippedBitmap, 10, Quality::High, 77);
+    for (int y = 0; y < 40; y += 7)
+        for (int x = 0; x < 40; x += 7) EXPECT_EQ(At(image, x, y), kGrey) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace movie
