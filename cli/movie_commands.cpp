@@ -11,6 +11,7 @@
 
 #include "cli/arguments.h"
 #include "cli/movie_arguments.h"
+#include "cli/text_info.h"
 #include "cli/commands.h"
 #include "common/utf8.h"
 #include "controls/headless_flash_control.h"
@@ -160,6 +161,7 @@ int RunInfo(const std::vector<std::string>& argv) {
     for (const auto& [code, count] : m.tagCounts) {
         std::printf("  %-28s %u\n", TagName(code).c_str(), count);
     }
+    cli::PrintTextInfo(m);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "movie/parse_context.h"
 #include "movie/parse_header.h"
 #include "movie/swf_writer.h"
+#include "movie/text/parse_text.h"
 
 namespace movie {
 
@@ -133,6 +134,7 @@ class TimelineReader {
             case tag::kExportAssets:
                 return ExportAssets(body);
             default:
+                if (IsTextTag(code)) return ReadTextTag(code, body, movie_, context_);
                 return true;  // tags the engine does not use yet
         }
     }

@@ -168,6 +168,15 @@ inline constexpr uint16_t kPlaceObject3 = 70;
 inline constexpr uint16_t kDefineShape4 = 83;
 inline constexpr uint16_t kDefineMorphShape = 46;
 inline constexpr uint16_t kDefineMorphShape2 = 84;
+inline constexpr uint16_t kDefineFont = 10;
+inline constexpr uint16_t kDefineText = 11;
+inline constexpr uint16_t kDefineFontInfo = 13;
+inline constexpr uint16_t kDefineText2 = 33;
+inline constexpr uint16_t kDefineEditText = 37;
+inline constexpr uint16_t kDefineFont2 = 48;
+inline constexpr uint16_t kDefineFontInfo2 = 62;
+inline constexpr uint16_t kDefineFontAlignZones = 73;
+inline constexpr uint16_t kDefineFont3 = 75;
 }  // namespace tag
 
 struct SwfHeader {
