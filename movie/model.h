@@ -210,6 +210,8 @@ struct Font {
     std::vector<uint16_t> codes;     // the character of each glyph, when the movie gives them
     std::vector<int16_t> advances;   // em units; empty without a layout
     int16_t ascent = 0, descent = 0, leading = 0;  // em units; zero without a layout
+    // Kerning pairs (first code << 16 | second code) to the adjustment of the first advance.
+    std::map<uint32_t, int16_t> kerning;
 };
 
 struct TextGlyph {

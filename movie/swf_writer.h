@@ -108,6 +108,9 @@ class ShapeBuilder {
     // `end`: the first style group of each gives the start and end styles, pair by pair, and the
     // edges of each the start and end edges, in order (only moves count in `end`'s records).
     std::vector<uint8_t> EncodeMorph(uint16_t id, const ShapeBuilder& end, bool version2) const;
+    // A font's glyph outline (the format's SHAPE: no styles of its own, fill 1 the text's
+    // colour): the records with their fill and line selections.
+    std::vector<uint8_t> EncodeGlyph() const;
 
   private:
     struct Group {
@@ -144,6 +147,27 @@ class ShapeBuilder {
     bool hasPoints_ = false;
     Rect pointBox_;
     int32_t penX_ = 0, penY_ = 0;
+};
+
+// A font for DefineFont2/DefineFont3: each glyph's character, outline (in em units: 1024 to
+// the em, 20480 for DefineFont3) and advance.
+struct FontGlyphSpec {
+    uint16_t code = 0;
+    ShapeBuilder outline;
+    int16_t advance = 0;
+};
+struct FontSpec {
+    std::string name;
+    bool bold = false, italic = false;
+    bool layout = true;  // ascent, descent, leading, advances and kerning are written
+    bool wideOffsets = false;
+    int16_t ascent = 0, descent = 0, leading = 0;
+    std::vector<FontGlyphSpec> glyphs;
+    struct Kerning {
+        uint16_t first = 0, second = 0;
+        int16_t adjustment = 0;
+    };
+    std::vector<Kerning> kerning;
 };
 
 // Tag codes the writer and the parser share.
@@ -214,6 +238,12 @@ class SwfWriter {
     SwfWriter& DoAction(std::span<const uint8_t> code);  // bytecode as it is
     SwfWriter& DoInitAction(uint16_t spriteId, std::span<const uint8_t> code);
     SwfWriter& ExportAssets(const std::vector<std::pair<uint16_t, std::string>>& names);
+    // DefineFont2, or DefineFont3 when `font3`.
+    SwfWriter& DefineFont(uint16_t id, const FontSpec& font, bool font3 = false);
+    // DefineText from `text`'s id, bounds, matrix and runs (a record per run, each setting its
+    // font, colour, offsets and height); DefineText2 (colours with alpha) when `withAlpha`.
+    SwfWriter& DefineText(const StaticText& text, bool withAlpha = false);
+    SwfWriter& DefineEditText(const EditText& text);
 
     uint16_t FramesShown() const { return framesShown_; }
     // The tags written so far, ending with End (added when the last tag is not one).

@@ -142,6 +142,17 @@ class EditLayout {
         return piece;
     }
 
+    double Kerning(const Piece& before, const Piece& piece) const {
+        const TextStyle& style = styled_.styles[piece.style];
+        if (!style.kerning || before.face != piece.face || piece.face->font == nullptr ||
+            piece.face->font->kerning.empty() || before.c > 0xffff || piece.c > 0xffff)
+            return 0;
+        const auto found = piece.face->font->kerning.find(static_cast<uint32_t>(before.c) << 16 |
+                                                          static_cast<uint32_t>(piece.c));
+        if (found == piece.face->font->kerning.end()) return 0;
+        return found->second * style.size / piece.face->em;
+    }
+
     double Ascent(const Piece& p) const {
         return p.face->em > 0 ? p.face->ascent * styled_.styles[p.style].size / p.face->em : 0;
     }
@@ -185,6 +196,8 @@ class EditLayout {
                     }
                     break;
                 }
+                // Kerning moves a glyph by the pair it makes with the glyph before it.
+                if (!line.empty()) x += Kerning(line.back(), piece);
                 piece.x = x;
                 x += piece.advance;
                 line.push_back(std::move(piece));

@@ -208,6 +208,7 @@ class HtmlReader {
                 if (auto value = ReadSize(*size, style.size)) style.size = *value;
             if (const auto* color = attr("color"))
                 if (auto value = ReadColor(*color)) style.color = *value;
+            if (const auto* kerning = attr("kerning")) style.kerning = *kerning == "1";
         } else if (tag.name == "b") {
             style.bold = true;
         } else if (tag.name == "i") {

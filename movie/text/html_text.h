@@ -18,6 +18,7 @@ struct TextStyle {
     double size = 240;  // twips
     Rgba color{0, 0, 0, 255};
     bool bold = false, italic = false, underline = false;
+    bool kerning = false;  // the font's kerning pairs apply
     TextAlign align = TextAlign::Left;
     bool operator==(const TextStyle&) const = default;
 };

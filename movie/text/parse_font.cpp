@@ -112,8 +112,19 @@ std::optional<Font> ParseDefineFont(BitReader& r, uint16_t code, ParseContext& c
     font.leading = rest.S16();
     std::vector<int16_t> advances(count);
     for (int16_t& a : advances) a = rest.S16();
-    if (!rest.Failed()) font.advances = std::move(advances);
-    // Glyph bounds and kerning pairs follow; the layout does not use them.
+    if (rest.Failed()) return font;
+    font.advances = std::move(advances);
+    // Glyph bounds, which the layout does not use, then the kerning pairs.
+    for (size_t i = 0; i < count && !rest.Failed(); ++i) rest.ReadRect();
+    const size_t pairs = rest.U16();
+    const size_t pairBytes = wideCodes ? 6 : 4;
+    if (rest.Failed() || pairs > rest.Remaining() / pairBytes) return font;
+    for (size_t i = 0; i < pairs; ++i) {
+        const uint32_t first = wideCodes ? rest.U16() : rest.U8();
+        const uint32_t second = wideCodes ? rest.U16() : rest.U8();
+        const int16_t adjustment = rest.S16();
+        font.kerning.emplace(first << 16 | second, adjustment);
+    }
     return font;
 }
 
