@@ -11,6 +11,7 @@
 #include "movie/parse.h"
 #include "movie/render/render.h"
 #include "movie/swf_writer.h"
+#include "render_fixtures.h"
 
 namespace text_fixtures {
 
@@ -58,13 +59,9 @@ inline movie::Image Draw(const std::shared_ptr<const movie::Movie>& m, int width
     return image;
 }
 
-inline movie::Rgba At(const movie::Image& image, int x, int y) {
-    const uint8_t* p = image.Pixel(x, y);
-    return {p[0], p[1], p[2], p[3]};
-}
-
-constexpr movie::Rgba kWhite{255, 255, 255, 255};
-constexpr movie::Rgba kBlack{0, 0, 0, 255};
-constexpr movie::Rgba kRed{255, 0, 0, 255};
+using render_fixtures::At;
+using render_fixtures::kBlack;
+using render_fixtures::kRed;
+using render_fixtures::kWhite;
 
 }  // namespace text_fixtures
