@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "movie/render/geometry.h"
@@ -27,6 +28,16 @@ FT_Library Library() {
         return made;
     }();
     return library;
+}
+
+struct ConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+
+// The fontconfig setup, read once and released when the process ends.
+FcConfig* Config() {
+    static const std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+    return config.get();
 }
 
 struct PatternDeleter {
@@ -167,7 +178,8 @@ class FreeTypeFace : public PlatformFace {
 
 std::unique_ptr<PlatformFace> OpenPlatformFace(const std::string& name, FontKind kind, bool bold,
                                                bool italic) {
-    if (!FcInit() || Library() == nullptr) return nullptr;
+    FcConfig* config = Config();
+    if (config == nullptr || Library() == nullptr) return nullptr;
     PatternPtr pattern(FcPatternCreate());
     if (!pattern) return nullptr;
     FcPatternAddString(pattern.get(), FC_FAMILY,
@@ -177,10 +189,10 @@ std::unique_ptr<PlatformFace> OpenPlatformFace(const std::string& name, FontKind
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+    PatternPtr match(FcFontMatch(config, pattern.get(), &result));
     if (!match) return nullptr;
     FcChar8* file = nullptr;
     int index = 0;
