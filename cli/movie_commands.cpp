@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/movie_arguments.h"
+#include "cli/text_info.h"
 #include "cli/commands.h"
 #include "common/utf8.h"
 #include "controls/headless_flash_control.h"
@@ -267,6 +268,7 @@ int RunInfo(const std::vector<std::string>& argv) {
         std::printf("  %-28s %u\n", TagName(code).c_str(), count);
     }
     PrintBitmapsAndButtons(m);
+    cli::PrintTextInfo(m);
     return 0;
 }
 

@@ -244,7 +244,68 @@ struct Button {
     Sprite upState;
 };
 
-using Character = std::variant<Shape, Sprite, MorphShape, Bitmap, Button>;
+// Text (movie/text/): a font's glyph outlines, and texts laid out once when read.
+struct TextLayout;  // movie/text/text_layout.h
+
+struct Font {
+    uint16_t id = 0;
+    std::string name;
+    bool bold = false, italic = false;
+    // Glyph outlines are in units of 1/emSquare of the text height: 1024, or 20480 for
+    // DefineFont3.
+    double emSquare = 1024;
+    std::vector<std::shared_ptr<const Shape>> glyphs;
+    std::vector<uint16_t> codes;     // the character of each glyph, when the movie gives them
+    std::vector<int16_t> advances;   // em units; empty without a layout
+    int16_t ascent = 0, descent = 0, leading = 0;  // em units; zero without a layout
+    // Kerning pairs (first code << 16 | second code) to the adjustment of the first advance.
+    std::map<uint32_t, int16_t> kerning;
+};
+
+struct TextGlyph {
+    uint32_t index = 0;
+    int32_t advance = 0;  // twips
+};
+
+// One record of a static text: the glyphs of one run and what the record set for them.
+struct TextRun {
+    uint16_t fontId = 0;
+    Rgba color;
+    int32_t x = 0, y = 0;  // the pen at the run's first glyph, twips
+    uint16_t height = 0;   // twips
+    std::vector<TextGlyph> glyphs;
+};
+
+struct StaticText {
+    uint16_t id = 0;
+    Rect bounds;
+    Matrix matrix;
+    std::vector<TextRun> runs;
+    std::shared_ptr<const TextLayout> layout;
+};
+
+enum class TextAlign : uint8_t { Left = 0, Right = 1, Center = 2, Justify = 3 };
+
+struct EditText {
+    uint16_t id = 0;
+    Rect bounds;
+    bool wordWrap = false, multiline = false, password = false, readOnly = false;
+    bool autoSize = false, noSelect = false, border = false, html = false, useOutlines = false;
+    std::optional<uint16_t> fontId;
+    std::string fontClass;
+    uint16_t fontHeight = 240;  // twips
+    std::optional<Rgba> color;
+    std::optional<uint16_t> maxLength;
+    TextAlign align = TextAlign::Left;
+    uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+    int16_t leading = 0;
+    std::string variableName;
+    std::string initialText;
+    std::shared_ptr<const TextLayout> layout;
+};
+
+using Character =
+    std::variant<Shape, Sprite, MorphShape, Bitmap, Button, Font, StaticText, EditText>;
 
 enum class Compression : uint8_t { None, Zlib, Lzma };
 

@@ -10,6 +10,8 @@
 #include "movie/parse_context.h"
 #include "movie/parse_header.h"
 #include "movie/swf_writer.h"
+#include "movie/text/parse_text.h"
+#include "movie/text/text_strings.h"
 
 namespace movie {
 
@@ -154,6 +156,7 @@ class TimelineReader {
             case tag::kDefineButtonCxform:
                 return ButtonCxform(body);
             default:
+                if (IsTextTag(code)) return ReadTextTag(code, body, movie_, context_);
                 return true;  // tags the engine does not use yet
         }
     }
@@ -271,8 +274,7 @@ namespace {
 // The path as UTF-8, which std::filesystem takes the same way on every platform (wchar_t is
 // UTF-16 on Windows and UTF-32 elsewhere).
 std::u8string PathAsUtf8(const std::wstring& path) {
-    std::u8string out;
-    auto put = [&out](uint32_t c) { out.push_back(static_cast<char8_t>(c)); };
+    std::string out;
     for (size_t i = 0; i < path.size(); ++i) {
         uint32_t c = static_cast<uint32_t>(path[i]);
         if (c >= 0xd800 && c <= 0xdbff && i + 1 < path.size()) {
@@ -282,23 +284,9 @@ std::u8string PathAsUtf8(const std::wstring& path) {
                 ++i;
             }
         }
-        if (c < 0x80) {
-            put(c);
-        } else if (c < 0x800) {
-            put(0xc0 | (c >> 6));
-            put(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            put(0xe0 | (c >> 12));
-            put(0x80 | ((c >> 6) & 0x3f));
-            put(0x80 | (c & 0x3f));
-        } else {
-            put(0xf0 | (c >> 18));
-            put(0x80 | ((c >> 12) & 0x3f));
-            put(0x80 | ((c >> 6) & 0x3f));
-            put(0x80 | (c & 0x3f));
-        }
+        AppendUtf8(out, static_cast<char32_t>(c));
     }
-    return out;
+    return std::u8string(out.begin(), out.end());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace movie {
@@ -613,6 +614,14 @@ void ShapeBuilder::WriteRecords(BitWriter& w, int shapeVersion, unsigned fillBit
     w.UB(0, 6);  // end of shape
 }
 
+std::vector<uint8_t> ShapeBuilder::EncodeGlyph() const {
+    BitWriter w;
+    w.UB(1, 4);
+    w.UB(0, 4);
+    WriteRecords(w, 1, 1, 0, RecordStyles::Selections);
+    return w.Take();
+}
+
 namespace {
 
 void WriteMorphFill(BitWriter& w, const FillStyle& start, const FillStyle& end) {
@@ -911,6 +920,126 @@ SwfWriter& SwfWriter::ExportAssets(const std::vector<std::pair<uint16_t, std::st
 }
 
 
+
+SwfWriter& SwfWriter::DefineFont(uint16_t id, const FontSpec& font, bool font3) {
+    std::vector<std::vector<uint8_t>> outlines;
+    for (const FontGlyphSpec& glyph : font.glyphs) outlines.push_back(glyph.outline.EncodeGlyph());
+    BitWriter w;
+    w.U16(id);
+    w.U8(static_cast<uint8_t>((font.layout ? 0x80 : 0) | (font.wideOffsets ? 0x08 : 0) | 0x04 |
+                              (font.italic ? 0x02 : 0) | (font.bold ? 0x01 : 0)));
+    w.U8(0);  // language
+    w.U8(static_cast<uint8_t>(font.name.size()));
+    w.Bytes({reinterpret_cast<const uint8_t*>(font.name.data()), font.name.size()});
+    w.U16(static_cast<uint16_t>(font.glyphs.size()));
+    const size_t width = font.wideOffsets ? 4 : 2;
+    size_t offset = (font.glyphs.size() + 1) * width;
+    const auto put = [&w, &font](size_t value) {
+        if (font.wideOffsets) {
+            w.U32(static_cast<uint32_t>(value));
+        } else {
+            w.U16(static_cast<uint16_t>(value));
+        }
+    };
+    for (const auto& outline : outlines) {
+        put(offset);
+        offset += outline.size();
+    }
+    put(offset);  // the code table's
+    for (const auto& outline : outlines) w.Bytes(outline);
+    for (const FontGlyphSpec& glyph : font.glyphs) w.U16(glyph.code);
+    if (font.layout) {
+        w.S16(font.ascent);
+        w.S16(font.descent);
+        w.S16(font.leading);
+        for (const FontGlyphSpec& glyph : font.glyphs) w.S16(glyph.advance);
+        for (size_t i = 0; i < font.glyphs.size(); ++i) w.WriteRect({});
+        w.U16(static_cast<uint16_t>(font.kerning.size()));
+        for (const FontSpec::Kerning& pair : font.kerning) {
+            w.U16(pair.first);
+            w.U16(pair.second);
+            w.S16(pair.adjustment);
+        }
+    }
+    return Tag(font3 ? tag::kDefineFont3 : tag::kDefineFont2, w.Take(), true);
+}
+
+SwfWriter& SwfWriter::DefineText(const StaticText& text, bool withAlpha) {
+    uint32_t maxIndex = 0;
+    int32_t maxAdvance = 0;
+    for (const TextRun& run : text.runs)
+        for (const TextGlyph& glyph : run.glyphs) {
+            maxIndex = std::max(maxIndex, glyph.index);
+            maxAdvance = std::max(maxAdvance, std::abs(glyph.advance));
+        }
+    const unsigned glyphBits = BitWriter::UnsignedBits(maxIndex);
+    const unsigned advanceBits = BitWriter::SignedBits(maxAdvance);
+    BitWriter w;
+    w.U16(text.id);
+    w.WriteRect(text.bounds);
+    w.WriteMatrix(text.matrix);
+    w.U8(static_cast<uint8_t>(glyphBits));
+    w.U8(static_cast<uint8_t>(advanceBits));
+    for (const TextRun& run : text.runs) {
+        w.U8(0x80 | 0x08 | 0x04 | 0x02 | 0x01);
+        w.U16(run.fontId);
+        if (withAlpha) {
+            w.WriteRgba(run.color);
+        } else {
+            w.WriteRgb(run.color);
+        }
+        w.S16(static_cast<int16_t>(run.x));
+        w.S16(static_cast<int16_t>(run.y));
+        w.U16(run.height);
+        w.U8(static_cast<uint8_t>(run.glyphs.size()));
+        for (const TextGlyph& glyph : run.glyphs) {
+            w.UB(glyph.index, glyphBits);
+            w.SB(glyph.advance, advanceBits);
+        }
+        w.Align();
+    }
+    w.U8(0);
+    return Tag(withAlpha ? tag::kDefineText2 : tag::kDefineText, w.Take(), true);
+}
+
+SwfWriter& SwfWriter::DefineEditText(const EditText& text) {
+    const bool hasLayout = text.align != TextAlign::Left || text.leftMargin || text.rightMargin ||
+                           text.indent || text.leading;
+    BitWriter w;
+    w.U16(text.id);
+    w.WriteRect(text.bounds);
+    w.UB(!text.initialText.empty(), 1);
+    w.UB(text.wordWrap, 1);
+    w.UB(text.multiline, 1);
+    w.UB(text.password, 1);
+    w.UB(text.readOnly, 1);
+    w.UB(text.color.has_value(), 1);
+    w.UB(text.maxLength.has_value(), 1);
+    w.UB(text.fontId.has_value(), 1);
+    w.UB(!text.fontClass.empty(), 1);
+    w.UB(text.autoSize, 1);
+    w.UB(hasLayout, 1);
+    w.UB(text.noSelect, 1);
+    w.UB(text.border, 1);
+    w.UB(0, 1);  // was static
+    w.UB(text.html, 1);
+    w.UB(text.useOutlines, 1);
+    if (text.fontId) w.U16(*text.fontId);
+    if (!text.fontClass.empty()) w.String(text.fontClass);
+    if (text.fontId || !text.fontClass.empty()) w.U16(text.fontHeight);
+    if (text.color) w.WriteRgba(*text.color);
+    if (text.maxLength) w.U16(*text.maxLength);
+    if (hasLayout) {
+        w.U8(static_cast<uint8_t>(text.align));
+        w.U16(text.leftMargin);
+        w.U16(text.rightMargin);
+        w.U16(text.indent);
+        w.S16(text.leading);
+    }
+    w.String(text.variableName);
+    if (!text.initialText.empty()) w.String(text.initialText);
+    return Tag(tag::kDefineEditText, w.Take(), true);
+}
 
 std::vector<uint8_t> SwfWriter::TagBytes() const {
     std::vector<uint8_t> out = tags_;

@@ -110,6 +110,9 @@ class ShapeBuilder {
     // `end`: the first style group of each gives the start and end styles, pair by pair, and the
     // edges of each the start and end edges, in order (only moves count in `end`'s records).
     std::vector<uint8_t> EncodeMorph(uint16_t id, const ShapeBuilder& end, bool version2) const;
+    // A font's glyph outline (the format's SHAPE: no styles of its own, fill 1 the text's
+    // colour): the records with their fill and line selections.
+    std::vector<uint8_t> EncodeGlyph() const;
 
   private:
     struct Group {
@@ -148,6 +151,27 @@ class ShapeBuilder {
     int32_t penX_ = 0, penY_ = 0;
 };
 
+// A font for DefineFont2/DefineFont3: each glyph's character, outline (in em units: 1024 to
+// the em, 20480 for DefineFont3) and advance.
+struct FontGlyphSpec {
+    uint16_t code = 0;
+    ShapeBuilder outline;
+    int16_t advance = 0;
+};
+struct FontSpec {
+    std::string name;
+    bool bold = false, italic = false;
+    bool layout = true;  // ascent, descent, leading, advances and kerning are written
+    bool wideOffsets = false;
+    int16_t ascent = 0, descent = 0, leading = 0;
+    std::vector<FontGlyphSpec> glyphs;
+    struct Kerning {
+        uint16_t first = 0, second = 0;
+        int16_t adjustment = 0;
+    };
+    std::vector<Kerning> kerning;
+};
+
 // Tag codes the writer and the parser share.
 namespace tag {
 inline constexpr uint16_t kEnd = 0;
@@ -180,6 +204,15 @@ inline constexpr uint16_t kDefineButton2 = 34;
 inline constexpr uint16_t kDefineBitsJpeg3 = 35;
 inline constexpr uint16_t kDefineBitsLossless2 = 36;
 inline constexpr uint16_t kDefineBitsJpeg4 = 90;
+inline constexpr uint16_t kDefineFont = 10;
+inline constexpr uint16_t kDefineText = 11;
+inline constexpr uint16_t kDefineFontInfo = 13;
+inline constexpr uint16_t kDefineText2 = 33;
+inline constexpr uint16_t kDefineEditText = 37;
+inline constexpr uint16_t kDefineFont2 = 48;
+inline constexpr uint16_t kDefineFontInfo2 = 62;
+inline constexpr uint16_t kDefineFontAlignZones = 73;
+inline constexpr uint16_t kDefineFont3 = 75;
 }  // namespace tag
 
 struct SwfHeader {
@@ -217,6 +250,12 @@ class SwfWriter {
     SwfWriter& DoAction(std::span<const uint8_t> code);  // bytecode as it is
     SwfWriter& DoInitAction(uint16_t spriteId, std::span<const uint8_t> code);
     SwfWriter& ExportAssets(const std::vector<std::pair<uint16_t, std::string>>& names);
+    // DefineFont2, or DefineFont3 when `font3`.
+    SwfWriter& DefineFont(uint16_t id, const FontSpec& font, bool font3 = false);
+    // DefineText from `text`'s id, bounds, matrix and runs (a record per run, each setting its
+    // font, colour, offsets and height); DefineText2 (colours with alpha) when `withAlpha`.
+    SwfWriter& DefineText(const StaticText& text, bool withAlpha = false);
+    SwfWriter& DefineEditText(const EditText& text);
 
     // Bitmaps. Lossless data is given as it is before compression (colour table, then rows
     // padded as the format says); the writer compresses it. `format` is 3, 4 or 5.

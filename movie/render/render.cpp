@@ -7,6 +7,7 @@
 
 #include "movie/morph/morph_shape.h"
 #include "movie/render/render_shape.h"
+#include "movie/render/render_text.h"
 #include "movie/render/render_transform.h"
 
 namespace movie {
@@ -53,6 +54,8 @@ class FrameRenderer {
     ActiveMask BeginMask(const DisplayObject& object, const Matrix& toDevice, int nesting);
     void EndMask(const ActiveMask& mask);
     const Shape& FillsOnly(const Shape& shape);
+    // The picture (or the mask being drawn) within the area that may be drawn.
+    DrawTarget TargetHere(uint8_t* maskOut);
 
     ShapeDrawer drawer_;
     const Movie* movie_ = nullptr;
@@ -176,22 +179,31 @@ void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevi
         if (area_.Empty()) return;
         // A mask is cut by its shape's fills alone: its outlines show nothing through.
         if (maskOut != nullptr && !shape->lines.empty()) shape = &FillsOnly(*shape);
-        DrawTarget target;
-        target.width = picture_->width;
-        target.height = picture_->height;
-        target.antiAliased = antiAliased_;
-        target.clipX0 = area_.x0;
-        target.clipY0 = area_.y0;
-        target.clipX1 = area_.x1;
-        target.clipY1 = area_.y1;
-        target.picture = picture_;
-        target.movie = movie_;
-        target.maskOut = maskOut;
-        if (maskOut != nullptr) target.maskExtent = &maskExtent_;
+        const DrawTarget target = TargetHere(maskOut);
         drawer_.Draw(*shape, toDevice, colors, viewScale_, target, owner);
+    } else if (const TextLayout* text = LayoutOf(*object.character)) {
+        if (area_.Empty()) return;
+        const DrawTarget target = TargetHere(maskOut);
+        DrawText(drawer_, *text, toDevice, colors, viewScale_, target);
     } else if (object.sprite) {
         DrawList(*object.sprite, toDevice, colors, maskOut, nesting + 1);
     }
+}
+
+DrawTarget FrameRenderer::TargetHere(uint8_t* maskOut) {
+    DrawTarget target;
+    target.width = picture_->width;
+    target.height = picture_->height;
+    target.antiAliased = antiAliased_;
+    target.clipX0 = area_.x0;
+    target.clipY0 = area_.y0;
+    target.clipX1 = area_.x1;
+    target.clipY1 = area_.y1;
+    target.picture = picture_;
+    target.movie = movie_;
+    target.maskOut = maskOut;
+    if (maskOut != nullptr) target.maskExtent = &maskExtent_;
+    return target;
 }
 
 ActiveMask FrameRenderer::BeginMask(const DisplayObject& object, const Matrix& toDevice,

@@ -1,0 +1,290 @@
+// Lays out an edit text's initial text: styled characters into lines inside the box, each line
+// placed by its paragraph's alignment.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "movie/text/device_fonts.h"
+#include "movie/text/html_text.h"
+#include "movie/text/text_layout.h"
+
+namespace movie {
+
+namespace {
+
+// The gap between an edit text's box and its text, on every side.
+constexpr double kGutter = 40;
+
+// A face as the layout uses it: a font the movie carries, or the platform's.
+struct Face {
+    const Font* font = nullptr;
+    std::shared_ptr<DeviceFace> device;
+    std::unordered_map<uint16_t, uint32_t> glyphOfCode;  // embedded fonts
+    double em = 1024, ascent = 0, descent = 0;           // em units
+};
+
+struct Piece {
+    char32_t c = 0;
+    uint32_t style = 0;
+    const Face* face = nullptr;
+    std::shared_ptr<const Shape> outline;  // none for a blank or a missing glyph
+    double advance = 0;                    // twips
+    double x = 0;                          // from the line's start, twips
+};
+
+class EditLayout {
+  public:
+    EditLayout(const EditText& text, const Movie& movie) : text_(text), movie_(movie) {}
+
+    std::shared_ptr<const TextLayout> Run() {
+        auto layout = std::make_shared<TextLayout>();
+        layout_ = layout.get();
+        if (text_.border) {
+            layout_->background = Rgba{255, 255, 255, 255};
+            layout_->border = Rgba{0, 0, 0, 255};
+        }
+        layout_->box = text_.bounds;
+        if (!text_.initialText.empty()) {
+            styled_ = text_.html ? ReadHtmlText(text_.initialText, BaseStyle())
+                                 : ReadPlainText(text_.initialText, BaseStyle());
+            LayOutLines();
+        }
+        return layout;
+    }
+
+  private:
+    const Font* FontById(uint16_t id) const {
+        const Character* character = movie_.Find(id);
+        return character ? std::get_if<Font>(character) : nullptr;
+    }
+
+    TextStyle BaseStyle() const {
+        TextStyle style;
+        style.size = text_.fontHeight;
+        style.color = text_.color.value_or(Rgba{0, 0, 0, 255});
+        style.align = text_.align;
+        if (text_.fontId) {
+            if (const Font* font = FontById(*text_.fontId)) {
+                style.face = font->name;
+                // HTML says itself where its text is bold or italic.
+                style.bold = !text_.html && font->bold;
+                style.italic = !text_.html && font->italic;
+            }
+        }
+        if (style.face.empty()) style.face = text_.fontClass.empty() ? "_serif" : text_.fontClass;
+        return style;
+    }
+
+    // The movie's font for a style: by name and style, then by name, then the text's own.
+    const Font* EmbeddedFont(const TextStyle& style) const {
+        const Font* byName = nullptr;
+        for (const auto& [id, character] : movie_.characters) {
+            const Font* font = std::get_if<Font>(character.get());
+            if (font == nullptr || font->glyphs.empty() || font->name != style.face) continue;
+            if (font->bold == style.bold && font->italic == style.italic) return font;
+            if (byName == nullptr) byName = font;
+        }
+        if (byName) return byName;
+        return text_.fontId ? FontById(*text_.fontId) : nullptr;
+    }
+
+    const Face* FaceFor(const TextStyle& style) {
+        const auto key = std::make_tuple(style.face, style.bold, style.italic);
+        const auto found = faces_.find(key);
+        if (found != faces_.end()) return &found->second;
+        Face face;
+        if (text_.useOutlines) {
+            face.font = EmbeddedFont(style);
+            if (face.font) {
+                face.em = face.font->emSquare;
+                face.ascent = face.font->ascent;
+                face.descent = face.font->descent;
+                for (size_t i = 0; i < face.font->codes.size(); ++i)
+                    face.glyphOfCode.emplace(face.font->codes[i], static_cast<uint32_t>(i));
+            }
+        } else {
+            face.device = OpenDeviceFace(style.face, style.bold, style.italic);
+            if (face.device) {
+                face.em = face.device->EmSquare();
+                face.ascent = face.device->Ascent();
+                face.descent = face.device->Descent();
+            }
+        }
+        return &faces_.emplace(key, std::move(face)).first->second;
+    }
+
+    Piece MakePiece(const StyledChar& styled) {
+        Piece piece;
+        piece.c = text_.password && styled.c != U'\n' ? U'*' : styled.c;
+        piece.style = styled.style;
+        const TextStyle& style = styled_.styles[styled.style];
+        piece.face = FaceFor(style);
+        const Face& face = *piece.face;
+        if (!(face.em > 0)) return piece;
+        const double scale = style.size / face.em;
+        if (face.font) {
+            const auto glyph = face.glyphOfCode.find(static_cast<uint16_t>(piece.c));
+            if (piece.c > 0xffff || glyph == face.glyphOfCode.end()) return piece;
+            const uint32_t index = glyph->second;
+            if (index < face.font->glyphs.size() && !face.font->glyphs[index]->edges.empty())
+                piece.outline = face.font->glyphs[index];
+            if (index < face.font->advances.size())
+                piece.advance = face.font->advances[index] * scale;
+        } else if (face.device) {
+            if (auto glyph = face.device->Glyph(piece.c)) {
+                if (glyph->outline && !glyph->outline->edges.empty()) piece.outline = glyph->outline;
+                piece.advance = glyph->advance * scale;
+            }
+        }
+        return piece;
+    }
+
+    double Kerning(const Piece& before, const Piece& piece) const {
+        const TextStyle& style = styled_.styles[piece.style];
+        if (!style.kerning || before.face != piece.face || piece.face->font == nullptr ||
+            piece.face->font->kerning.empty() || before.c > 0xffff || piece.c > 0xffff)
+            return 0;
+        const auto found = piece.face->font->kerning.find(static_cast<uint32_t>(before.c) << 16 |
+                                                          static_cast<uint32_t>(piece.c));
+        if (found == piece.face->font->kerning.end()) return 0;
+        return found->second * style.size / piece.face->em;
+    }
+
+    double Ascent(const Piece& p) const {
+        return p.face->em > 0 ? p.face->ascent * styled_.styles[p.style].size / p.face->em : 0;
+    }
+    double Descent(const Piece& p) const {
+        return p.face->em > 0 ? p.face->descent * styled_.styles[p.style].size / p.face->em : 0;
+    }
+
+    static bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
+
+    void LayOutLines() {
+        const double left = text_.bounds.xMin + kGutter + text_.leftMargin;
+        const double right = text_.bounds.xMax - kGutter - text_.rightMargin;
+        const bool wrap = text_.wordWrap;
+        double top = text_.bounds.yMin + kGutter;
+        bool firstLine = true;
+        bool paragraphStart = true;
+        std::vector<Piece> line;
+        size_t i = 0;
+        const auto& chars = styled_.chars;
+        while (true) {
+            // Gather one line: to the paragraph's end, or as far as fits when wrapping.
+            line.clear();
+            const double start = paragraphStart ? text_.indent : 0;
+            double x = start;
+            size_t lastBreak = 0;  // pieces on the line up to and including its last blank
+            bool endsParagraph = false;
+            while (i < chars.size()) {
+                if (chars[i].c == U'\n') {
+                    ++i;
+                    endsParagraph = true;
+                    break;
+                }
+                Piece piece = MakePiece(chars[i]);
+                // A line may run into the right gutter before it wraps.
+                if (wrap && !line.empty() && !IsSpace(piece.c) &&
+                    left + x + piece.advance > right + kGutter) {
+                    if (lastBreak > 0) {
+                        // Back to the last blank: the word moves to the next line whole.
+                        i -= line.size() - lastBreak;
+                        line.resize(lastBreak);
+                    }
+                    break;
+                }
+                // Kerning moves a glyph by the pair it makes with the glyph before it.
+                if (!line.empty()) x += Kerning(line.back(), piece);
+                piece.x = x;
+                x += piece.advance;
+                line.push_back(std::move(piece));
+                ++i;
+                if (IsSpace(line.back().c)) lastBreak = line.size();
+            }
+            const bool last = i >= chars.size();
+            if (line.empty() && last && !endsParagraph && !firstLine) break;
+            PlaceLine(line, left, right, start, top, firstLine,
+                      text_.align == TextAlign::Justify && !(endsParagraph || last),
+                      chars.empty() ? 0 : chars[std::min(i, chars.size()) - 1].style);
+            firstLine = false;
+            paragraphStart = endsParagraph;
+            // A text taller than its box shows nothing more: lines below it are not laid out.
+            if (last || top > text_.bounds.yMax) break;
+        }
+    }
+
+    void PlaceLine(std::vector<Piece>& line, double left, double right, double start, double& top,
+                   bool firstLine, bool justify, uint32_t fallbackStyle) {
+        double ascent = 0, descent = 0;
+        for (const Piece& p : line) {
+            ascent = std::max(ascent, Ascent(p));
+            descent = std::max(descent, Descent(p));
+        }
+        if (line.empty()) {
+            Piece blank;
+            blank.style = fallbackStyle;
+            blank.face = FaceFor(styled_.styles[fallbackStyle]);
+            ascent = Ascent(blank);
+            descent = Descent(blank);
+        }
+        if (!firstLine) top += text_.leading;
+        const double baseline = top + ascent;
+        top = baseline + descent;
+        // Blanks at the line's end take no room when it is aligned.
+        size_t used = line.size();
+        while (used > 0 && IsSpace(line[used - 1].c)) --used;
+        const double width = used > 0 ? line[used - 1].x + line[used - 1].advance - start : 0;
+        const TextAlign align = line.empty() ? TextAlign::Left : styled_.styles[line[0].style].align;
+        const double room = right - left - start - width;
+        double shift = 0;
+        double perBlank = 0;
+        if (align == TextAlign::Right) {
+            shift = room;
+        } else if (align == TextAlign::Center) {
+            shift = room / 2;
+        } else if (align == TextAlign::Justify && justify) {
+            size_t blanks = 0;
+            for (size_t k = 0; k < used; ++k) blanks += IsSpace(line[k].c) ? 1 : 0;
+            if (blanks > 0 && room > 0) perBlank = room / blanks;
+        }
+        double spread = 0;
+        for (size_t k = 0; k < line.size(); ++k) {
+            const Piece& p = line[k];
+            const TextStyle& style = styled_.styles[p.style];
+            const double x = left + p.x + shift + spread;
+            if (IsSpace(p.c)) spread += perBlank;
+            if (p.outline && p.face->em > 0) {
+                const double scale = style.size / p.face->em;
+                layout_->glyphs.push_back({p.outline, Matrix{scale, 0, 0, scale, x, baseline},
+                                           style.color});
+            }
+            if (style.underline && k < used) {
+                const double thickness = std::max(20.0, style.size / 20);
+                const Rect bar{static_cast<int32_t>(std::lround(x)),
+                               static_cast<int32_t>(std::lround(x + p.advance +
+                                                                (IsSpace(p.c) ? perBlank : 0))),
+                               static_cast<int32_t>(std::lround(baseline + style.size / 20)),
+                               static_cast<int32_t>(
+                                   std::lround(baseline + style.size / 20 + thickness))};
+                if (bar.xMax > bar.xMin) layout_->glyphs.push_back({RectangleOutline(bar), {}, style.color});
+            }
+        }
+    }
+
+    const EditText& text_;
+    const Movie& movie_;
+    TextLayout* layout_ = nullptr;
+    StyledText styled_;
+    std::map<std::tuple<std::string, bool, bool>, Face> faces_;
+};
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> LayOutEditText(const EditText& text, const Movie& movie) {
+    return EditLayout(text, movie).Run();
+}
+
+}  // namespace movie
