@@ -19,7 +19,7 @@ constexpr size_t kMaxConvolutionEntries = 15 * 15;
 constexpr double kMaxOffset = 1 << 14;
 
 uint8_t Clamp255(double v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
 }
 
 uint8_t Unpremultiply(uint8_t c, uint8_t a) {

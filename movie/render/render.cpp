@@ -370,7 +370,7 @@ Box FrameRenderer::DeviceBounds(const DisplayObject& object, const Matrix& toDev
     }
     if (box.Empty()) return {};
     if (object.filters != nullptr) {
-        const FilterReach reach = ReachOf(ParseFilters(*object.filters), viewScale_);
+        const FilterReach reach = ReachOf(ParseFilters(*object.filters), viewScale_ * 20);
         box = {box.x0 - reach.x, box.y0 - reach.y, box.x1 + reach.x, box.y1 + reach.y};
     }
     return box;
@@ -393,12 +393,16 @@ bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDev
     }
     std::vector<Filter> filters;
     if (hasFilters) filters = ParseFilters(*object.filters);
+    // With no layer beneath them, Alpha and Erase have nothing to act on: the stage is opaque.
+    if ((mode == BlendMode::Alpha || mode == BlendMode::Erase) && layersInUse_ == 0) return true;
     if (!NeedsLayer(mode, layersInUse_ > 0) && filters.empty()) return false;
     if (layersInUse_ >= kMaxLayers) return false;
 
     // What is drawn: the object's own pixels within reach of the visible area; what the filters
     // make of them may spread as far again.
-    const FilterReach reach = ReachOf(filters, viewScale_);
+    // Filter sizes are in stage pixels; the view's scale is in pixels a twip.
+    const double filterScale = viewScale_ * 20;
+    const FilterReach reach = ReachOf(filters, filterScale);
     const Box within{std::max(area_.x0 - reach.x, 0), std::max(area_.y0 - reach.y, 0),
                      std::min(area_.x1 + reach.x, picture_->width),
                      std::min(area_.y1 + reach.y, picture_->height)};
@@ -429,7 +433,7 @@ bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDev
     area_ = underArea;
     const PixelBox pixels{filtered.x0, filtered.y0, filtered.x1, filtered.y1};
     if (!filters.empty()) {
-        ApplyFilters(filters, viewScale_, layer, pixels, filterScratch_);
+        ApplyFilters(filters, filterScale, layer, pixels, filterScratch_);
         TransformLayer(layer, pixels, colors);
     }
     const Box onto{std::max(filtered.x0, area_.x0), std::max(filtered.y0, area_.y0),
