@@ -47,7 +47,7 @@ void BlurredAlpha(const ShadowFilter& f, double scale, const Image& layer, Pixel
         for (int x = 0; x < w; ++x) out[x] = inverted ? 255 - row[4 * x + 3] : row[4 * x + 3];
     }
     BoxBlur(s.alpha.data(), w, h, 1, BlurRadius(f.blurX, scale), BlurRadius(f.blurY, scale),
-            f.passes, s.line);
+            f.passes, s.sums);
 }
 
 // The plane read `offset` back: what lies at (x - dx, y - dy), `outside` beyond the box.
@@ -243,7 +243,7 @@ void ApplyFilters(const std::vector<Filter>& filters, double scale, Image& layer
         if (const auto* blur = std::get_if<BlurFilter>(&filter)) {
             BoxBlur(layer.Pixel(box.x0, box.y0), box.Width(), box.Height(), 4,
                     BlurRadius(blur->blurX, scale), BlurRadius(blur->blurY, scale), blur->passes,
-                    scratch.line, layer.width);
+                    scratch.sums, layer.width);
         } else if (const auto* shadow = std::get_if<ShadowFilter>(&filter)) {
             ApplyShadow(*shadow, scale, layer, box, scratch);
         } else if (const auto* matrix = std::get_if<ColorMatrixFilter>(&filter)) {

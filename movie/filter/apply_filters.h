@@ -31,8 +31,8 @@ int BlurRadius(double blur, double scale);
 
 // Buffers reused from one filter to the next.
 struct FilterScratch {
-    std::vector<uint8_t> alpha, shifted, line, out;
-    std::vector<int16_t> bevel;
+    std::vector<uint8_t> alpha, out;
+    std::vector<uint32_t> sums;
 };
 
 // Applies `filters` in order to `box` of `layer`; pixels outside the box are neither read nor

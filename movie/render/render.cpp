@@ -428,7 +428,15 @@ bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDev
     picture_ = &layer;
     area_ = drawn;
     // Filters work on the object as drawn; its colour transform then applies to what they made.
-    DrawObject(object, toDevice, filters.empty() ? colors : ColorTransform{}, nullptr, nesting);
+    if (filters.empty()) {
+        DrawObject(object, toDevice, colors, nullptr, nesting);
+    } else {
+        // A filtered object is drawn as a bitmap placed on whole pixels.
+        Matrix snapped = toDevice;
+        snapped.tx = std::round(snapped.tx);
+        snapped.ty = std::round(snapped.ty);
+        DrawObject(object, snapped, ColorTransform{}, nullptr, nesting);
+    }
     picture_ = under;
     area_ = underArea;
     const PixelBox pixels{filtered.x0, filtered.y0, filtered.x1, filtered.y1};

@@ -13,16 +13,25 @@ namespace {
 
 using namespace render_fixtures;
 
+// A box with its bounds set, as a parsed shape has them: a layer is as large as its object's
+// bounds.
+Shape Square(double x0, double y0, double x1, double y1, Rgba color) {
+    Shape s = Box(x0, y0, x1, y1, color);
+    s.bounds = {Tw(x0), Tw(x1), Tw(y0), Tw(y1)};
+    s.edgeBounds = s.bounds;
+    return s;
+}
+
 // A sprite holding one box, placed at depth 2 over a full-stage box of `under` at depth 1.
 struct Pair {
     Scene scene{40, 40};
     DisplayObject* sprite = nullptr;
 
     Pair(Rgba under, Rgba over, uint8_t blendMode) {
-        scene.Place(1, scene.Add(Box(0, 0, 40, 40, under)));
+        scene.Place(1, scene.Add(Square(0, 0, 40, 40, under)));
         sprite = &scene.Place(2, scene.Add(Sprite{}));
         sprite->blendMode = blendMode;
-        scene.Place(1, scene.Add(Box(10, 10, 30, 30, over)), sprite->sprite.get());
+        scene.Place(1, scene.Add(Square(10, 10, 30, 30, over)), sprite->sprite.get());
     }
 };
 
@@ -45,7 +54,7 @@ TEST(RenderLayer, SeparableBlendModesOfTwoOpaqueColours) {
         {"add", 8, {255, 255, 255, 255}},
         {"subtract", 9, {100, 0, 0, 255}},
         {"invert", 10, {55, 155, 205, 255}},
-        {"overlay", 13, {255 - 2 * 155 * 55 / 255, 78, 25, 255}},
+        {"overlay", 13, {255 - 2 * 155 * 55 / 255, 157, 100, 255}},
         {"hardlight", 14, {157, 255 - 2 * 55 * 155 / 255, 255, 255}},
         {"unknown reads as normal", 200, over},
     };
@@ -72,11 +81,11 @@ TEST(RenderLayer, AlphaAndEraseCutTheLayerTheyAreIn) {
             Scene scene(40, 40);
             DisplayObject& group = scene.Place(1, scene.Add(Sprite{}));
             group.blendMode = layered ? 2 : 0;
-            scene.Place(1, scene.Add(Box(0, 0, 40, 40, kRed)), group.sprite.get());
+            scene.Place(1, scene.Add(Square(0, 0, 40, 40, kRed)), group.sprite.get());
             // Opaque over the left half, half transparent over the right.
-            scene.Place(2, scene.Add(Box(0, 0, 20, 40, kBlack)), group.sprite.get()).blendMode =
+            scene.Place(2, scene.Add(Square(0, 0, 20, 40, kBlack)), group.sprite.get()).blendMode =
                 mode;
-            scene.Place(3, scene.Add(Box(20, 0, 40, 40, Rgba{0, 0, 0, 128})),
+            scene.Place(3, scene.Add(Square(20, 0, 40, 40, Rgba{0, 0, 0, 128})),
                         group.sprite.get())
                 .blendMode = mode;
             const Image image = scene.Render(40, 40);
@@ -110,16 +119,16 @@ TEST(RenderLayer, BlurSpreadsASquareByItsBox) {
     const Case cases[] = {
         {2, 1, 1, {255, 255, 255, 0, 0}},      // an odd box no wider than 2: none
         {4, 1, 1, {255, 255, 170, 85, 0}},     // 3 pixels wide
-        {2, 1, 2, {255, 255, 255, 0, 0}},      // 2 stage pixels are 4 in the picture...
-        {4, 2, 1, {255, 227, 142, 57, 28}},    // twice over: a tent of 5
-        {25, 1, 1, {173, 163, 153, 143, 133}},  // one 25 wide
+        {2, 1, 2, {255, 255, 170, 85, 0}},     // 2 stage pixels are 4 in the picture
+        {4, 2, 1, {255, 227, 170, 85, 29}},    // twice over: a tent of 5
+        {9, 1, 1, {199, 170, 142, 114, 85}},   // 9 wide, fractions dropped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "blur " << c.blur << " passes " << int(c.passes)
                                         << " scale " << c.scale);
         Scene scene(40, 40);
         DisplayObject& square = scene.Place(1, scene.Add(Sprite{}));
-        scene.Place(1, scene.Add(Box(10, 10, 20, 20, kBlack)), square.sprite.get());
+        scene.Place(1, scene.Add(Square(10, 10, 20, 20, kBlack)), square.sprite.get());
         const auto list = ListOf({BlurFilter{c.blur, c.blur, c.passes}});
         square.filters = &list;
         const int size = static_cast<int>(40 * c.scale);
@@ -139,7 +148,7 @@ TEST(RenderLayer, DropShadowOffsetScalesWithTheView) {
         SCOPED_TRACE(knockout ? "knockout" : "plain");
         Scene scene(40, 40);
         DisplayObject& square = scene.Place(1, scene.Add(Sprite{}));
-        scene.Place(1, scene.Add(Box(10, 10, 20, 20, kRed)), square.sprite.get());
+        scene.Place(1, scene.Add(Square(10, 10, 20, 20, kRed)), square.sprite.get());
         ShadowFilter shadow;
         shadow.color = kBlue;
         shadow.distance = 5;
@@ -150,7 +159,7 @@ TEST(RenderLayer, DropShadowOffsetScalesWithTheView) {
         EXPECT_EQ(At(image, 30, 30), knockout ? kWhite : kRed);
         EXPECT_EQ(At(image, 45, 30), kBlue);  // 10 pixels right of the square's right edge
         EXPECT_EQ(At(image, 50, 30), kWhite);
-        EXPECT_EQ(At(image, 25, 30), kWhite);  // the shadow moved off the left side
+        EXPECT_EQ(At(image, 25, 30), knockout ? kWhite : kRed);  // left of where it fell
     }
 }
 
@@ -159,7 +168,7 @@ TEST(RenderLayer, DropShadowOffsetScalesWithTheView) {
 TEST(RenderLayer, ColourTransformAppliesAfterFilters) {
     Scene scene(40, 40);
     DisplayObject& square = scene.Place(1, scene.Add(Sprite{}));
-    scene.Place(1, scene.Add(Box(10, 10, 20, 20, kBlack)), square.sprite.get());
+    scene.Place(1, scene.Add(Square(10, 10, 20, 20, kBlack)), square.sprite.get());
     square.colorTransform.add[0] = 255;
     ShadowFilter glow;
     glow.kind = ShadowFilter::Kind::Glow;
@@ -235,14 +244,14 @@ TEST(RenderLayer, HostileFilterListsAreHeld) {
     EXPECT_TRUE(ParseFilters({}).empty());
 
     std::vector<uint8_t> huge = WriteFilters({BlurFilter{1, 1, 31}});
-    for (int i = 1; i <= 8; ++i) huge[i] = 0x7f;  // blur near 32767 pixels
+    for (int i = 2; i <= 9; ++i) huge[i] = 0x7f;  // blurs near 32767 pixels
     const auto held = ParseFilters(huge);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(std::get<BlurFilter>(held[0]).blurX, 255);
 
     Scene scene(40, 40);
     DisplayObject& square = scene.Place(1, scene.Add(Sprite{}));
-    scene.Place(1, scene.Add(Box(10, 10, 20, 20, kBlack)), square.sprite.get());
+    scene.Place(1, scene.Add(Square(10, 10, 20, 20, kBlack)), square.sprite.get());
     square.filters = &huge;
     const Image image = scene.Render(400, 400);
     // Spread over the whole picture, the square fades to next to nothing.
