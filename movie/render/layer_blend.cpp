@@ -95,7 +95,11 @@ void CompositeLayer(const Image& layer, Image& under, PixelBox box, BlendMode mo
                 continue;
             }
             if (s[3] == 0) continue;
-            if (blend == nullptr) {
+            if (mode == BlendMode::Add || mode == BlendMode::Subtract) {
+                // These two work on the layer's colour as it covers the pixel, its alpha
+                // already in it, and leave the alpha beneath as it is.
+                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(blend(s[c], d[c]));
+            } else if (blend == nullptr) {
                 Over(s, d);
             } else {
                 Separable(blend, s, d);
