@@ -105,15 +105,17 @@ void ApplyShadow(const ShadowFilter& f, double scale, Image& layer, PixelBox box
             const uint32_t sourceAlpha = px[3];
             uint8_t effect[4] = {0, 0, 0, 0};
             if (bevel) {
-                const int lit = At(s.alpha, w, h, x + offset.x, y + offset.y, 0);
-                const int dark = At(s.alpha, w, h, x - offset.x, y - offset.y, 0);
-                const double v = (lit - dark) * f.strength;
+                // Positive on the side away from the light, as the references show: the
+                // shadow's colour there, the highlight's on the other.
+                const int ahead = At(s.alpha, w, h, x + offset.x, y + offset.y, 0);
+                const int behind = At(s.alpha, w, h, x - offset.x, y - offset.y, 0);
+                const double v = (ahead - behind) * f.strength;
                 if (gradient) {
-                    const int index = static_cast<int>(std::clamp(128 - v / 2, 0.0, 255.0));
+                    const int index = static_cast<int>(std::clamp(128 + v / 2, 0.0, 255.0));
                     const PremultipliedColor& c = ramp[index];
                     effect[0] = c.r, effect[1] = c.g, effect[2] = c.b, effect[3] = c.a;
                 } else {
-                    const PremultipliedColor& c = v >= 0 ? light : color;
+                    const PremultipliedColor& c = v >= 0 ? color : light;
                     const uint32_t a = Clamp255(std::abs(v));
                     effect[0] = static_cast<uint8_t>(MulDiv255(c.r, a));
                     effect[1] = static_cast<uint8_t>(MulDiv255(c.g, a));
