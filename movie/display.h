@@ -47,6 +47,9 @@ struct DisplayObject {
     uint16_t clipDepth = 0;  // non-zero: this object masks depths (depth, clipDepth]
     uint8_t blendMode = 0;
     bool visible = true;
+    const std::vector<uint8_t>* filters = nullptr;  // the raw filter list, owned by the Movie
+    bool cacheAsBitmap = false;
+    std::optional<Rgba> opaqueBackground;  // filled behind the object's bounds when set
     std::unique_ptr<TimelineState> sprite;  // set when the character is a sprite
 };
 

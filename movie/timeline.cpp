@@ -20,6 +20,9 @@ struct TimelineRunner::Placement {
     uint16_t clipDepth = 0;
     uint8_t blendMode = 0;
     bool visible = true;
+    const std::vector<uint8_t>* filters = nullptr;
+    bool cacheAsBitmap = false;
+    std::optional<Rgba> opaqueBackground;
     const std::vector<ClipAction>* clipActions = nullptr;
 };
 
@@ -34,6 +37,9 @@ void TakeFields(Target& target, const PlaceObject& place) {
     if (place.clipDepth) target.clipDepth = *place.clipDepth;
     if (place.blendMode) target.blendMode = *place.blendMode;
     if (place.visible) target.visible = *place.visible;
+    if (place.filterData) target.filters = &*place.filterData;
+    if (place.cacheAsBitmap) target.cacheAsBitmap = *place.cacheAsBitmap;
+    if (place.backgroundColor) target.opaqueBackground = place.backgroundColor;
 }
 
 const Sprite& EmptySprite() {
@@ -268,6 +274,9 @@ void TimelineRunner::Materialize(TimelineState& state, const PlacementList& list
         object.clipDepth = placement.clipDepth;
         object.blendMode = placement.blendMode;
         object.visible = placement.visible;
+        object.filters = placement.filters;
+        object.cacheAsBitmap = placement.cacheAsBitmap;
+        object.opaqueBackground = placement.opaqueBackground;
     }
 }
 
@@ -293,6 +302,9 @@ DisplayObject* TimelineRunner::Create(TimelineState& parent, int32_t depth,
     object.clipDepth = placement.clipDepth;
     object.blendMode = placement.blendMode;
     object.visible = placement.visible;
+    object.filters = placement.filters;
+    object.cacheAsBitmap = placement.cacheAsBitmap;
+    object.opaqueBackground = placement.opaqueBackground;
     object.clipActions = placement.clipActions;
     Register(object, parent);
     if (events_) events_->ObjectAdded(parent, object);
@@ -402,6 +414,9 @@ TimelineRunner::PlacementList TimelineRunner::PlacementsOf(const TimelineState& 
         p.clipDepth = object.clipDepth;
         p.blendMode = object.blendMode;
         p.visible = object.visible;
+        p.filters = object.filters;
+        p.cacheAsBitmap = object.cacheAsBitmap;
+        p.opaqueBackground = object.opaqueBackground;
         p.clipActions = object.clipActions;
     }
     return list;

@@ -1,11 +1,17 @@
 #include "movie/render/render.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "movie/filter/apply_filters.h"
 #include "movie/morph/morph_shape.h"
+#include "movie/render/layer_blend.h"
 #include "movie/render/render_shape.h"
 #include "movie/render/render_text.h"
 #include "movie/render/render_transform.h"
@@ -20,6 +26,9 @@ constexpr int kMaxNesting = 64;
 // Masks in force at once, each a coverage buffer the size of the picture; masks beyond this
 // hide what they mask rather than take more memory.
 constexpr size_t kMaxMasks = 16;
+// Blend and filter layers in use at once, each the size of the picture; objects nested deeper
+// than this are drawn straight onto what is beneath them.
+constexpr size_t kMaxLayers = 8;
 
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -56,6 +65,12 @@ class FrameRenderer {
     const Shape& FillsOnly(const Shape& shape);
     // The picture (or the mask being drawn) within the area that may be drawn.
     DrawTarget TargetHere(uint8_t* maskOut);
+    // Draws an object that needs a layer of its own (a blend mode, filters) through one and
+    // answers true; answers false, having drawn nothing, for any other object.
+    bool DrawLayered(const DisplayObject& object, const Matrix& toDevice,
+                     const ColorTransform& colors, int nesting);
+    // The pixels the object and its filters may touch, unclipped.
+    Box DeviceBounds(const DisplayObject& object, const Matrix& toDevice, int nesting);
 
     ShapeDrawer drawer_;
     const Movie* movie_ = nullptr;
@@ -70,6 +85,9 @@ class FrameRenderer {
     Shape fillsOnly_;    // reused so that a mask's shape is copied without allocating each frame
     Shape morphed_;      // a tween's shape at the ratio being drawn, reused likewise
     Extent maskExtent_;  // of the mask being drawn
+    std::vector<std::unique_ptr<Image>> layers_;
+    size_t layersInUse_ = 0;
+    FilterScratch filterScratch_;
 };
 
 // The stage's twips to the picture's pixels, "show all": uniform, centred.
@@ -122,6 +140,7 @@ void FrameRenderer::Render(const Movie& movie, const TimelineState& root, Image&
     antiAliased_ = options.quality == Quality::High;
     viewScale_ = view.a;
     masksInUse_ = 0;
+    layersInUse_ = 0;
     maskStack_.clear();
     // Masks in force point at their layers, which must not move as the pool grows.
     layerPool_.reserve(kMaxMasks);
@@ -151,8 +170,11 @@ void FrameRenderer::DrawList(const TimelineState& list, const Matrix& toDevice,
             continue;
         }
         if (!object.visible) continue;
-        DrawObject(object, objectToDevice, Compose(colors, object.colorTransform), maskOut,
-                   nesting);
+        const ColorTransform objectColors = Compose(colors, object.colorTransform);
+        if (maskOut == nullptr && DrawLayered(object, objectToDevice, objectColors, nesting)) {
+            continue;
+        }
+        DrawObject(object, objectToDevice, objectColors, maskOut, nesting);
     }
     while (maskStack_.size() > base) {
         EndMask(maskStack_.back());
@@ -327,6 +349,127 @@ const Shape& FrameRenderer::FillsOnly(const Shape& shape) {
     return fillsOnly_;
 }
 
+
+Box FrameRenderer::DeviceBounds(const DisplayObject& object, const Matrix& toDevice,
+                                int nesting) {
+    Box box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    const auto addRect = [&](const Rect& r) {
+        for (const auto& [x, y] : {std::pair{r.xMin, r.yMin}, std::pair{r.xMax, r.yMin},
+                                   std::pair{r.xMin, r.yMax}, std::pair{r.xMax, r.yMax}}) {
+            const Point p = Apply(toDevice, x, y);
+            // Held to a range that leaves room for growing by a filter's reach.
+            const double px = std::clamp(p.x, -1e8, 1e8), py = std::clamp(p.y, -1e8, 1e8);
+            box.x0 = std::min(box.x0, static_cast<int>(std::floor(px)) - 1);
+            box.y0 = std::min(box.y0, static_cast<int>(std::floor(py)) - 1);
+            box.x1 = std::max(box.x1, static_cast<int>(std::ceil(px)) + 1);
+            box.y1 = std::max(box.y1, static_cast<int>(std::ceil(py)) + 1);
+        }
+    };
+    const auto addBox = [&](const Box& b) {
+        if (b.Empty()) return;
+        box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
+               std::max(box.y1, b.y1)};
+    };
+    if (const auto* shape = std::get_if<Shape>(object.character)) {
+        addRect(shape->bounds);
+    } else if (const auto* morph = std::get_if<MorphShape>(object.character)) {
+        addRect(morph->start.bounds);
+        addRect(morph->end.bounds);
+    } else if (const auto* text = std::get_if<StaticText>(object.character)) {
+        addRect(text->bounds);
+    } else if (const auto* edit = std::get_if<EditText>(object.character)) {
+        addRect(edit->bounds);
+    } else if (object.sprite && nesting <= kMaxNesting) {
+        for (const auto& [depth, child] : object.sprite->objects) {
+            if (child.character == nullptr) continue;
+            addBox(DeviceBounds(child, Multiply(toDevice, child.matrix), nesting + 1));
+        }
+    }
+    if (box.Empty()) return {};
+    if (object.filters != nullptr) {
+        const FilterReach reach = ReachOf(ParseFilters(*object.filters), viewScale_ * 20);
+        box = {box.x0 - reach.x, box.y0 - reach.y, box.x1 + reach.x, box.y1 + reach.y};
+    }
+    return box;
+}
+
+bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDevice,
+                                const ColorTransform& colors, int nesting) {
+    const BlendMode mode = BlendModeOf(object.blendMode);
+    const bool hasFilters = object.filters != nullptr && object.filters->size() > 1;
+    if (mode == BlendMode::Normal && !hasFilters && !object.opaqueBackground) return false;
+    if (area_.Empty()) return mode != BlendMode::Normal || hasFilters;
+    const Box bounds = DeviceBounds(object, toDevice, nesting);
+    if (object.opaqueBackground) {
+        const Box fill{std::max(bounds.x0 + 1, area_.x0), std::max(bounds.y0 + 1, area_.y0),
+                       std::min(bounds.x1 - 1, area_.x1), std::min(bounds.y1 - 1, area_.y1)};
+        const Rgba c = *object.opaqueBackground;
+        for (int y = fill.y0; y < fill.y1 && !fill.Empty(); ++y) {
+            FillOpaque(picture_->Pixel(fill.x0, y), fill.x1 - fill.x0, c.r, c.g, c.b);
+        }
+    }
+    std::vector<Filter> filters;
+    if (hasFilters) filters = ParseFilters(*object.filters);
+    // With no layer beneath them, Alpha and Erase have nothing to act on: the stage is opaque.
+    if ((mode == BlendMode::Alpha || mode == BlendMode::Erase) && layersInUse_ == 0) return true;
+    if (!NeedsLayer(mode, layersInUse_ > 0) && filters.empty()) return false;
+    if (layersInUse_ >= kMaxLayers) return false;
+
+    // What is drawn: the object's own pixels within reach of the visible area; what the filters
+    // make of them may spread as far again.
+    // Filter sizes are in stage pixels; the view's scale is in pixels a twip.
+    const double filterScale = viewScale_ * 20;
+    const FilterReach reach = ReachOf(filters, filterScale);
+    const Box within{std::max(area_.x0 - reach.x, 0), std::max(area_.y0 - reach.y, 0),
+                     std::min(area_.x1 + reach.x, picture_->width),
+                     std::min(area_.y1 + reach.y, picture_->height)};
+    const Box drawn{std::max(bounds.x0, within.x0), std::max(bounds.y0, within.y0),
+                    std::min(bounds.x1, within.x1), std::min(bounds.y1, within.y1)};
+    if (drawn.Empty()) return true;
+    const Box filtered{std::max(drawn.x0 - reach.x, within.x0),
+                       std::max(drawn.y0 - reach.y, within.y0),
+                       std::min(drawn.x1 + reach.x, within.x1),
+                       std::min(drawn.y1 + reach.y, within.y1)};
+
+    if (layers_.size() <= layersInUse_) layers_.push_back(std::make_unique<Image>());
+    Image& layer = *layers_[layersInUse_++];
+    if (layer.width != picture_->width || layer.height != picture_->height) {
+        layer = Image(picture_->width, picture_->height);
+    }
+    for (int y = filtered.y0; y < filtered.y1; ++y) {
+        uint8_t* row = layer.Pixel(filtered.x0, y);
+        std::fill(row, row + static_cast<size_t>(filtered.x1 - filtered.x0) * 4, 0);
+    }
+    Image* under = picture_;
+    const Box underArea = area_;
+    picture_ = &layer;
+    area_ = drawn;
+    // Filters work on the object as drawn; its colour transform then applies to what they made.
+    if (filters.empty()) {
+        DrawObject(object, toDevice, colors, nullptr, nesting);
+    } else {
+        // A filtered object is drawn as a bitmap placed on whole pixels.
+        Matrix snapped = toDevice;
+        snapped.tx = std::round(snapped.tx);
+        snapped.ty = std::round(snapped.ty);
+        DrawObject(object, snapped, ColorTransform{}, nullptr, nesting);
+    }
+    picture_ = under;
+    area_ = underArea;
+    const PixelBox pixels{filtered.x0, filtered.y0, filtered.x1, filtered.y1};
+    if (!filters.empty()) {
+        ApplyFilters(filters, filterScale, layer, pixels, filterScratch_);
+        TransformLayer(layer, pixels, colors);
+    }
+    const Box onto{std::max(filtered.x0, area_.x0), std::max(filtered.y0, area_.y0),
+                   std::min(filtered.x1, area_.x1), std::min(filtered.y1, area_.y1)};
+    if (!onto.Empty()) {
+        CompositeLayer(layer, *picture_, {onto.x0, onto.y0, onto.x1, onto.y1},
+                       mode == BlendMode::Layer ? BlendMode::Normal : mode);
+    }
+    --layersInUse_;
+    return true;
+}
 }  // namespace
 
 void RenderFrame(const Movie& movie, const TimelineState& root, Image& target,

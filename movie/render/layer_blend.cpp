@@ -1,0 +1,126 @@
+#include "movie/render/layer_blend.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "movie/render/paint.h"
+
+namespace movie {
+
+namespace {
+
+using Blend = uint32_t (*)(uint32_t s, uint32_t d);
+
+uint32_t Multiply(uint32_t s, uint32_t d) { return MulDiv255(s, d); }
+uint32_t Screen(uint32_t s, uint32_t d) { return s + d - MulDiv255(s, d); }
+uint32_t Lighten(uint32_t s, uint32_t d) { return std::max(s, d); }
+uint32_t Darken(uint32_t s, uint32_t d) { return std::min(s, d); }
+uint32_t Difference(uint32_t s, uint32_t d) { return s > d ? s - d : d - s; }
+uint32_t Add(uint32_t s, uint32_t d) { return std::min<uint32_t>(255, s + d); }
+uint32_t Subtract(uint32_t s, uint32_t d) { return d > s ? d - s : 0; }
+uint32_t Invert(uint32_t, uint32_t d) { return 255 - d; }
+uint32_t Overlay(uint32_t s, uint32_t d) {
+    return d < 128 ? MulDiv255(2 * s, d) : 255 - MulDiv255(2 * (255 - s), 255 - d);
+}
+uint32_t HardLight(uint32_t s, uint32_t d) { return Overlay(d, s); }
+
+Blend BlendOf(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::Multiply: return Multiply;
+        case BlendMode::Screen: return Screen;
+        case BlendMode::Lighten: return Lighten;
+        case BlendMode::Darken: return Darken;
+        case BlendMode::Difference: return Difference;
+        case BlendMode::Add: return Add;
+        case BlendMode::Subtract: return Subtract;
+        case BlendMode::Invert: return Invert;
+        case BlendMode::Overlay: return Overlay;
+        case BlendMode::HardLight: return HardLight;
+        default: return nullptr;
+    }
+}
+
+uint32_t Straight(uint32_t c, uint32_t a) {
+    return a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a);
+}
+
+void Over(const uint8_t* s, uint8_t* d) {
+    const uint32_t keep = 255 - s[3];
+    for (int c = 0; c < 4; ++c) {
+        d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, s[c] + MulDiv255(d[c], keep)));
+    }
+}
+
+// The separable modes: where both are opaque the mode's own result, and where either is partly
+// transparent each shows through in proportion, as with Normal.
+void Separable(Blend blend, const uint8_t* s, uint8_t* d) {
+    const uint32_t sa = s[3], da = d[3];
+    if (sa == 255 && da == 255) {
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(blend(s[c], d[c]));
+        return;
+    }
+    const uint32_t both = MulDiv255(sa, da);
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t mixed = blend(Straight(s[c], sa), Straight(d[c], da));
+        const uint32_t v = MulDiv255(s[c], 255 - da) + MulDiv255(d[c], 255 - sa) +
+                           MulDiv255(mixed, both);
+        d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, v));
+    }
+    d[3] = static_cast<uint8_t>(std::min<uint32_t>(255, sa + da - both));
+}
+
+}  // namespace
+
+BlendMode BlendModeOf(uint8_t value) {
+    if (value < 1 || value > 14) return BlendMode::Normal;
+    return static_cast<BlendMode>(value);
+}
+
+bool NeedsLayer(BlendMode mode, bool insideLayer) {
+    if (mode == BlendMode::Normal) return false;
+    if (mode == BlendMode::Alpha || mode == BlendMode::Erase) return insideLayer;
+    return true;
+}
+
+void CompositeLayer(const Image& layer, Image& under, PixelBox box, BlendMode mode) {
+    const Blend blend = BlendOf(mode);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const uint8_t* s = layer.Pixel(box.x0, y);
+        uint8_t* d = under.Pixel(box.x0, y);
+        for (int x = box.x0; x < box.x1; ++x, s += 4, d += 4) {
+            if (mode == BlendMode::Alpha || mode == BlendMode::Erase) {
+                const uint32_t keep = mode == BlendMode::Alpha ? s[3] : 255 - s[3];
+                if (keep == 255) continue;
+                for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(MulDiv255(d[c], keep));
+                continue;
+            }
+            if (s[3] == 0) continue;
+            if (mode == BlendMode::Add || mode == BlendMode::Subtract) {
+                // These two work on the layer's colour as it covers the pixel, its alpha
+                // already in it, and leave the alpha beneath as it is.
+                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(blend(s[c], d[c]));
+            } else if (blend == nullptr) {
+                Over(s, d);
+            } else {
+                Separable(blend, s, d);
+            }
+        }
+    }
+}
+
+void TransformLayer(Image& layer, PixelBox box, const ColorTransform& transform) {
+    for (int y = box.y0; y < box.y1; ++y) {
+        uint8_t* px = layer.Pixel(box.x0, y);
+        for (int x = box.x0; x < box.x1; ++x, px += 4) {
+            // A transform's offsets may give colour to what was transparent: every pixel of the
+            // box counts.
+            const Rgba straight{static_cast<uint8_t>(Straight(px[0], px[3])),
+                                static_cast<uint8_t>(Straight(px[1], px[3])),
+                                static_cast<uint8_t>(Straight(px[2], px[3])), px[3]};
+            const PremultipliedColor out = Premultiplied(Transformed(straight, transform));
+            px[0] = out.r, px[1] = out.g, px[2] = out.b, px[3] = out.a;
+        }
+    }
+}
+
+}  // namespace movie
