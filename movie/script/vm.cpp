@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace movie::script {
 
@@ -20,6 +21,20 @@ int64_t ArrayIndex(std::string_view name) {
         v = v * 10 + (c - '0');
     }
     return v <= 4294967294LL ? v : -1;
+}
+
+// The index a name of digits stands for in an array, read the way the player reads it: wrapping
+// at 32 bits as it goes.
+std::optional<int32_t> NumericName(std::string_view name) {
+    const bool negative = !name.empty() && name[0] == '-';
+    if (negative) name.remove_prefix(1);
+    if (name.empty()) return std::nullopt;
+    uint32_t v = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10u + static_cast<uint32_t>(c - '0');
+    }
+    return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
 // A property of a clip the player keeps on the display object, by the GetProperty index.
@@ -285,29 +300,34 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
     if (existing != nullptr && (existing->flags & kReadOnly) && Visible(*existing)) return;
     if (object->kind == ObjectKind::Array) {
         if (SameName(name, "length", version_ >= 7)) {
-            const double n = ToNumber(stored);
-            const double oldLength = object->primitive.number;
-            if (!(n >= 0) || n > 4294967295.0) return;
-            const double newLength = std::floor(n);
-            if (newLength < oldLength) {
-                std::vector<std::string> drop;
-                object->ForEach([&](const Property& p) {
-                    const int64_t i = ArrayIndex(p.name);
-                    if (i >= 0 && static_cast<double>(i) >= newLength) drop.push_back(p.name);
-                });
-                for (const auto& d : drop) object->Remove(d);
-            }
-            object->primitive = Value::Number(newLength);
+            SetArrayLength(object, ToInt32(ToNumber(stored)));
             return;
         }
-        const int64_t i = ArrayIndex(name);
-        if (i >= 0 && static_cast<double>(i) >= object->primitive.number) {
-            object->primitive = Value::Number(static_cast<double>(i + 1));
+        // The player keeps an array's length as a 32-bit integer: any numeric name is an
+        // index once wrapped to that range, and the length after it wraps the same way.
+        if (std::optional<int32_t> i = NumericName(name)) {
+            const auto length = static_cast<int32_t>(object->primitive.number);
+            if (*i >= length) SetArrayLength(object, static_cast<int32_t>(static_cast<uint32_t>(*i) + 1u));
         }
     }
     Property& p = existing ? *existing : object->Ensure(name);
     p.value = stored;
     if (!Visible(p)) p.flags = 0;
+}
+
+void Vm::SetArrayLength(Object* array, int32_t length) {
+    const double old = array->primitive.number;
+    const double keep = std::max(0, length);
+    if (keep < old) {
+        std::vector<std::string> drop;
+        array->ForEach([&](const Property& p) {
+            const int64_t i = ArrayIndex(p.name);
+            if (i >= 0 && static_cast<double>(i) >= keep && static_cast<double>(i) < old)
+                drop.push_back(p.name);
+        });
+        for (const auto& d : drop) array->Remove(d);
+    }
+    array->primitive = Value::Number(length);
 }
 
 bool Vm::Has(Object* object, std::string_view name) {

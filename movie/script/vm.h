@@ -131,6 +131,8 @@ class Vm {
     bool HasOwn(Object* object, std::string_view name);
     bool Delete(Object* object, std::string_view name);
     bool Visible(const Property& p) const;
+    // An array's length, dropping the elements from the new length up to the old one.
+    void SetArrayLength(Object* array, int32_t length);
     // Names a for-in loop gives, in the order it gives them.
     std::vector<std::string> EnumerableNames(Object* object);
 
