@@ -94,6 +94,14 @@ std::vector<Value> Interpreter::PopArgs() {
 }
 
 Value Interpreter::Run(size_t begin, size_t end) {
+    // Booleans print by the rules of the code running, not of the movie.
+    const int outer = vm_.codeVersion_;
+    vm_.codeVersion_ = act_.version;
+    struct Restore {
+        Vm& vm;
+        int version;
+        ~Restore() { vm.codeVersion_ = version; }
+    } restore{vm_, outer};
     Completion c = Block(begin, end);
     return c.kind == Completion::Kind::Return ? c.value : Value{};
 }
@@ -250,7 +258,8 @@ void Interpreter::DefineFunction(size_t payload, size_t length, size_t& pc, size
     fn->code = code_;
     fn->begin = pc;
     fn->end = std::min(pc + size, end);
-    fn->version = act_.version;
+    // Functions came with version 5: their bodies never follow the version 4 rules.
+    fn->version = std::max(act_.version, 5);
     fn->scope = act_.scope;
     if (act_.target) fn->scope.insert(fn->scope.begin(), act_.target);
     fn->baseClip = act_.baseClip;
@@ -397,8 +406,9 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
     const auto& c = *code_;
     const int version = act_.version;
     auto number = [&](const Value& v) {
+        if (v.IsNumber()) return v.number;
         const double n = vm_.ToNumber(v);
-        // Version 4 arithmetic has no NaN: it reads as 0.
+        // Version 4 reads what is not a number as 0; numbers keep NaN and infinities.
         return version < 5 && std::isnan(n) ? 0.0 : n;
     };
     auto boolResult = [&](bool b) {

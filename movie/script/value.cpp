@@ -110,6 +110,8 @@ double StringToNumber(std::string_view text, int version) {
         while (p < t.size() && t[p] >= '0' && t[p] <= '9') ++p, ++digits;
     }
     if (digits == 0) return invalid;
+    // Version 4 reads the number at the start of a text and ignores what follows.
+    const bool prefixOnly = version < 5;
     if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
         size_t q = p + 1;
         if (q < t.size() && (t[q] == '-' || t[q] == '+')) ++q;
@@ -117,7 +119,7 @@ double StringToNumber(std::string_view text, int version) {
         while (q < t.size() && t[q] >= '0' && t[q] <= '9') ++q, ++expDigits;
         if (expDigits > 0) p = q;
     }
-    if (p != t.size()) return invalid;
+    if (p != t.size() && !prefixOnly) return invalid;
     std::string copy(t.substr(0, p));
     return std::strtod(copy.c_str(), nullptr);
 }

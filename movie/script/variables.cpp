@@ -110,7 +110,8 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
         if (Has(s, name)) return GetOf(s, name);
     }
     if (act.target && Has(act.target, name)) return GetOf(act.target, name);
-    if (Has(global_, name)) return GetOf(global_, name);
+    // Version 4 movies have no global object.
+    if (version_ >= 5 && Has(global_, name)) return GetOf(global_, name);
     return {};
 }
 

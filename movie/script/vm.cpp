@@ -62,7 +62,7 @@ int ClipPropertyIndex(std::string_view name) {
 }  // namespace
 
 Vm::Vm(int version, ClipHost& host, ScriptLimits limits)
-    : version_(version), host_(host), limits_(limits) {
+    : version_(version), host_(host), limits_(limits), codeVersion_(version) {
     InstallBuiltins();
 }
 
@@ -429,7 +429,7 @@ std::string Vm::ToString(const Value& v) {
             return "null";
         case Value::Type::Boolean:
             // Version 4 movies know no booleans: they print them as numbers.
-            if (version_ < 5) return v.boolean ? "1" : "0";
+            if (codeVersion_ < 5) return v.boolean ? "1" : "0";
             return v.boolean ? "true" : "false";
         case Value::Type::Number:
             return NumberToString(v.number);

@@ -221,6 +221,7 @@ class Vm {
     Object* arrayProto_ = nullptr;
     Object* clipProto_ = nullptr;
     Object* textFieldProto_ = nullptr;
+    int codeVersion_ = 0;  // the version of the code running now, set by the interpreter
     uint32_t callDepth_ = 0;
     uint64_t actionsThisFrame_ = 0;
     bool aborted_ = false;
