@@ -28,6 +28,7 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
     Activation act;
     act.version = f.version;
     act.isFunction = true;
+    act.thisIsLocal = f.v2;
     act.self = self;
     act.callee = fn;
     act.pool = f.pool;

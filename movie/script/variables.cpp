@@ -92,7 +92,7 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
         Object* t = ResolvePath(act, act.target, name.substr(0, dot));
         return t ? GetOf(t, name.substr(dot + 1)) : Value{};
     }
-    if (SameName(name, "this", version_ >= 7)) {
+    if (SameName(name, "this", version_ >= 7) && !act.thisIsLocal) {
         if (!act.self.IsUndefined()) return act.self;
         // A function called without an object sees its timeline as `this` before version 7.
         if (act.isFunction && version_ >= 7) return {};

@@ -165,7 +165,7 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
     if (SameName(name, "__proto__", version_ >= 7)) {
         if (const Property* own = object->Find(name); own == nullptr) {
             found = object->proto != nullptr;
-            return Value::Obj(object->proto);
+            return found ? Value::Obj(object->proto) : Value{};
         }
     }
     if (object->kind == ObjectKind::Array && SameName(name, "length", version_ >= 7)) {
@@ -541,8 +541,8 @@ bool Vm::StrictEquals(const Value& a, const Value& b) const {
 }
 
 bool Vm::LooseEquals(const Value& a, const Value& b) {
-    if (a.IsObject() && b.IsObject() && a.object != b.object) {
-        // Two objects are equal when their values are (boxed numbers, say).
+    if (a.IsObject() && b.IsObject() && a.object != b.object && version_ < 6) {
+        // Before version 6 two objects are equal when their values are (boxed numbers, say).
         Value pa = ToPrimitive(a), pb = ToPrimitive(b);
         if (pa.IsObject() || pb.IsObject()) return pa.IsObject() && pb.IsObject() && pa.object == pb.object;
         return LooseEquals(pa, pb);
@@ -554,6 +554,10 @@ bool Vm::LooseEquals(const Value& a, const Value& b) {
         return StrictEquals(a, b);
     }
     if (a.IsNullish() && b.IsNullish()) return true;
+    // An object compared with null or undefined is first made a primitive: one without
+    // valueOf and toString becomes undefined and so equals both.
+    if (a.IsNullish() && b.IsObject()) return ToPrimitive(b).IsNullish();
+    if (b.IsNullish() && a.IsObject()) return ToPrimitive(a).IsNullish();
     if (a.IsNullish() || b.IsNullish()) return false;
     if (a.IsNumber() && b.IsString()) return a.number == ToNumber(b);
     if (a.IsString() && b.IsNumber()) return ToNumber(a) == b.number;

@@ -85,6 +85,8 @@ struct Activation {
     std::shared_ptr<std::vector<SharedString>> pool;
     int version = 0;
     bool isFunction = false;
+    // DefineFunction2 bodies find `this` as a local variable, which the function may leave out.
+    bool thisIsLocal = false;
     Object* locals = nullptr;  // the function's activation object
 };
 
