@@ -175,6 +175,9 @@ class Vm {
     void SetVariable(Activation& act, std::string_view name, const Value& value);
     // A target path ("/a/b", "_root.a", "..") from `base`; null when it names nothing.
     Object* ResolvePath(Activation& act, Object* base, std::string_view path);
+    // The object a dotted variable path ("a.b" of "a.b.c") names, looked for along the scope
+    // chain, preferring a place where it holds `member`; null when no place holds it.
+    Object* ResolveDotPath(Activation& act, std::string_view path, std::string_view member = {});
 
     // --- the heap -----------------------------------------------------------------------
     size_t ObjectCount() const { return objects_.size(); }
@@ -209,6 +212,8 @@ class Vm {
     Value GetProperty(Object* object, const Value& self, std::string_view name, bool& found);
     bool SetWithSetter(Object* object, const Value& self, std::string_view name,
                        const Value& value);
+    Object* ResolvePathFrom(Activation& act, Object* base, std::string_view path,
+                            bool scopedFirst);
     Value CallScript(Object* fn, const Value& self, Args args, Object* home);
     void Mark(Object* o);
     void MarkValue(const Value& v);
