@@ -35,12 +35,14 @@ Value NumberValueOf(Vm& vm, const Value& self, Args) {
     return Value::Number(NumberOf(vm, self));
 }
 
+// Called as a function without an argument, Boolean gives undefined; `new Boolean()` is false.
 Value BooleanCall(Vm& vm, const Value&, Args args) {
-    return Value::Bool(!args.empty() && vm.ToBool(args[0]));
+    if (args.empty()) return {};
+    return Value::Bool(vm.ToBool(args[0]));
 }
 
 Value BooleanConstruct(Vm& vm, const Value&, Args args) {
-    return Value::Obj(vm.ToObject(BooleanCall(vm, {}, args)));
+    return Value::Obj(vm.ToObject(Value::Bool(!args.empty() && vm.ToBool(args[0]))));
 }
 
 bool BoolOf(Vm& vm, const Value& self) {
