@@ -844,16 +844,22 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kAdd2: {
             const Value bv = Pop();
             const Value av = Pop();
-            const Value a = vm_.ToPrimitive(av);
+            // The right operand is made a primitive first. One whose valueOf gave an object is
+            // converted again from the start, as a string or as a number.
             const Value b = vm_.ToPrimitive(bv);
+            const Value a = vm_.ToPrimitive(av);
+            auto again = [](const Value& primitive, const Value& original) {
+                return primitive.IsObject() ? original : primitive;
+            };
             if (a.IsString() || b.IsString()) {
-                std::string s = vm_.ToString(a);
-                const std::string t = vm_.ToString(b);
+                std::string s = vm_.ToString(again(a, av));
+                const std::string t = vm_.ToString(again(b, bv));
                 if (vm_.StringTooLong(s.size() + t.size()))
                     throw ScriptAbort{"a string grew too long"};
                 Push(Value::Str(s + t));
             } else {
-                Push(Value::Number(number(a) + number(b)));
+                const double x = number(again(a, av));
+                Push(Value::Number(x + number(again(b, bv))));
             }
             break;
         }

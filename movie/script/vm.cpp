@@ -444,7 +444,8 @@ std::string Vm::ToString(const Value& v) {
             }
             Value p = ToPrimitive(v, true);
             if (p.IsObject()) return p.object->IsFunction() ? "[type Function]" : "[type Object]";
-            if (p.IsUndefined() && GetOf(o, "toString").IsUndefined())
+            // toString giving nothing, or missing, leaves the object's kind.
+            if (p.IsUndefined())
                 return o->IsFunction() ? "[type Function]" : "[type Object]";
             return ToString(p);
         }
