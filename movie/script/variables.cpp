@@ -130,6 +130,20 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
         if (act.isFunction && version_ >= 7) return {};
         return Value::Obj(act.target);
     }
+    const bool special = SameName(name, "_global", version_ >= 7) ||
+                         SameName(name, "_root", version_ >= 7) ||
+                         SameName(name, "_parent", version_ >= 7);
+    // A variable a script set under one of these names hides what the name stands for.
+    if (special) {
+        for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it) {
+            Object* s = *it;
+            if (IsClip(s) && !host_.ClipAlive(s->clipId)) continue;
+            if (const Property* p = s->Find(name); p && Visible(*p)) return GetOf(s, name);
+        }
+        if (act.target)
+            if (const Property* p = act.target->Find(name); p && Visible(*p))
+                return GetOf(act.target, name);
+    }
     if (SameName(name, "_global", version_ >= 7) && version_ >= 6) return Value::Obj(global_);
     int level = 0;
     if (SameName(name, "_root", version_ >= 7)) return IsClip(act.target) ? Value::Obj(host_.Root(act.target->clipId)) : Value{};

@@ -152,11 +152,13 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
                 found = true;
                 return out;
             }
-            if (SameName(name, "_parent", false)) {
+            // ... unless a script stored a variable of that name on the clip.
+            const Property* own = object->Find(name);
+            if (SameName(name, "_parent", false) && own == nullptr) {
                 found = true;
                 return Value::Obj(host_.Parent(object->clipId));
             }
-            if (SameName(name, "_root", false)) {
+            if (SameName(name, "_root", false) && own == nullptr) {
                 found = true;
                 return Value::Obj(host_.Root(object->clipId));
             }
