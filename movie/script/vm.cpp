@@ -769,6 +769,7 @@ void Vm::InstallBuiltins() {
     InstallGlobalFunctions(*this);
     InstallErrorBuiltins(*this);
     InstallMiscBuiltins(*this);
+    InstallGeomBuiltins(*this);
 }
 
 }  // namespace movie::script

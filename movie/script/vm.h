@@ -243,7 +243,8 @@ void InstallStringBuiltins(Vm& vm);
 void InstallNumberBuiltins(Vm& vm);  // Number, Boolean, Math
 void InstallGlobalFunctions(Vm& vm);
 void InstallErrorBuiltins(Vm& vm);
-void InstallMiscBuiltins(Vm& vm);  // Key, Mouse, Stage, System, AsBroadcaster, Color...
+void InstallMiscBuiltins(Vm& vm);
+void InstallGeomBuiltins(Vm& vm);  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
 
 // Argument n, or undefined.
 inline Value Arg(Args args, size_t n) {
