@@ -271,7 +271,7 @@ void Interpreter::DefineFunction(size_t payload, size_t length, size_t& pc, size
     f->script = std::move(fn);
     Object* proto = vm_.NewObject();
     vm_.Hidden(proto, "constructor", Value::Obj(f));
-    vm_.Hidden(f, "prototype", Value::Obj(proto));
+    vm_.Hidden(f, "prototype", Value::Obj(proto), kDontEnum | kDontDelete);
     if (name.empty()) {
         Push(Value::Obj(f));
     } else if (act_.isFunction && act_.locals) {

@@ -102,7 +102,7 @@ Object* Vm::NewNative(NativeFunction fn, int length, NativeFunction construct) {
 
 Object* Vm::NewClass(NativeFunction fn, Object* prototype, NativeFunction construct) {
     Object* f = NewNative(fn, 0, construct);
-    Hidden(f, "prototype", Value::Obj(prototype));
+    Hidden(f, "prototype", Value::Obj(prototype), kDontEnum | kDontDelete);
     Hidden(prototype, "constructor", Value::Obj(f));
     return f;
 }
