@@ -349,14 +349,15 @@ bool Vm::Has(Object* object, std::string_view name) {
 bool Vm::HasOwn(Object* object, std::string_view name) {
     if (object == nullptr) return false;
     if (object->kind == ObjectKind::Array && SameName(name, "length", version_ >= 7)) return true;
-    const Property* p = object->Find(name);
-    return p != nullptr && Visible(*p);
+    // A property hidden from this version is hidden from reading only: it is still owned,
+    // enumerated and deleted.
+    return object->Find(name) != nullptr;
 }
 
 bool Vm::Delete(Object* object, std::string_view name) {
     if (object == nullptr) return false;
     Property* p = object->Find(name);
-    if (p == nullptr || !Visible(*p) || (p->flags & kDontDelete)) return false;
+    if (p == nullptr || (p->flags & kDontDelete)) return false;
     return object->Remove(name);
 }
 
@@ -374,7 +375,7 @@ std::vector<std::string> Vm::EnumerableNames(Object* object) {
         o->ForEach([&](const Property& p) {
             if (!taken(p.name)) {
                 seen.push_back(p.name);
-                if (!(p.flags & kDontEnum) && Visible(p)) own.push_back(p.name);
+                if (!(p.flags & kDontEnum)) own.push_back(p.name);
             }
         });
         names.insert(names.end(), own.begin(), own.end());
