@@ -291,7 +291,12 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
             try {
                 stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
             } catch (...) {
+                // The watcher gave nothing back: the property is left undefined.
                 object->watches.emplace(object->Key(name), watch);
+                if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
+                    Property* p = object->Find(name);
+                    if (p == nullptr || !(p->flags & kReadOnly)) object->Ensure(name).value = Value{};
+                }
                 throw;
             }
             object->watches.emplace(object->Key(name), watch);
