@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 
 #include "movie/script/vm.h"
@@ -148,8 +149,10 @@ void InstallNumberBuiltins(Vm& vm) {
     vm.Method(math, "min", Min);
     vm.Method(math, "random", RandomValue);
     const std::pair<const char*, double> constants[] = {
-        {"E", M_E},         {"LN10", M_LN10},       {"LN2", M_LN2},     {"LOG10E", M_LOG10E},
-        {"LOG2E", M_LOG2E}, {"PI", M_PI},           {"SQRT1_2", M_SQRT1_2}, {"SQRT2", M_SQRT2}};
+        {"E", std::numbers::e},         {"LN10", std::numbers::ln10},
+        {"LN2", std::numbers::ln2},     {"LOG10E", std::numbers::log10e},
+        {"LOG2E", std::numbers::log2e}, {"PI", std::numbers::pi},
+        {"SQRT1_2", std::numbers::sqrt2 / 2}, {"SQRT2", std::numbers::sqrt2}};
     for (const auto& [name, value] : constants) vm.Hidden(math, name, Value::Number(value), kConstant);
     vm.Hidden(vm.Global(), "Math", Value::Obj(math));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <variant>
 
 namespace movie::script {
@@ -365,7 +366,7 @@ bool ScriptEngine::GetClipProperty(uint64_t clipId, int index, Value& out) {
             }
             return true;
         }
-        case 10: out = Value::Number(std::atan2(m.b, m.a) * 180 / M_PI); return true;
+        case 10: out = Value::Number(std::atan2(m.b, m.a) * 180 / std::numbers::pi); return true;
         case 11: out = Value::Str(TargetPath(clipId, true)); return true;
         case 12: out = Value::Number(t ? t->frameCount : 1); return true;
         case 13: out = Value::Str(o ? o->name : ""); return true;
@@ -427,7 +428,7 @@ bool ScriptEngine::SetClipProperty(uint64_t clipId, int index, const Value& valu
         }
         case 10: {
             if (!std::isfinite(n)) return true;
-            const double r = std::fmod(n, 360.0) * M_PI / 180;
+            const double r = std::fmod(n, 360.0) * std::numbers::pi / 180;
             m.a = std::cos(r) * xscale;
             m.b = std::sin(r) * xscale;
             m.c = -std::sin(r) * yscale;
