@@ -58,9 +58,7 @@ Object* Self(const Value& self) {
 Value ArrayConstruct(Vm& vm, const Value&, Args args) {
     Object* a = vm.NewArray();
     if (args.size() == 1 && args[0].IsNumber()) {
-        const double n = args[0].number;
-        if (n >= 0 && n <= 4294967295.0 && n == std::floor(n)) a->primitive = Value::Number(n);
-        else Put(vm, a, 0, args[0]);
+        vm.SetArrayLength(a, ToInt32(args[0].number));
         return Value::Obj(a);
     }
     for (size_t i = 0; i < args.size(); ++i) Put(vm, a, i, args[i]);
@@ -132,11 +130,15 @@ Value Splice(Vm& vm, const Value& self, Args args) {
     if (!o || args.empty()) return {};
     std::vector<Value> items = Elements(vm, o);
     const double len = static_cast<double>(items.size());
-    const size_t start = static_cast<size_t>(Clamp(vm.ToNumber(args[0]), len));
+    // An undefined start or count, or a negative count, leaves the array alone.
+    if (args[0].IsUndefined() || (args.size() > 1 && args[1].IsUndefined())) return {};
+    const double first = vm.ToNumber(args[0]);
+    const size_t start = static_cast<size_t>(Clamp(first, len));
     size_t count = items.size() - start;
     if (args.size() > 1) {
         const double c = vm.ToNumber(args[1]);
-        count = std::isnan(c) || c < 0 ? 0 : static_cast<size_t>(std::min(c, double(count)));
+        if (c < 0) return {};
+        count = std::isnan(c) ? 0 : static_cast<size_t>(std::min(c, double(count)));
     }
     std::vector<Value> removed(items.begin() + start, items.begin() + start + count);
     items.erase(items.begin() + start, items.begin() + start + count);

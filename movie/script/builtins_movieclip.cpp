@@ -18,6 +18,12 @@ uint64_t ClipOf(Vm& vm, const Value& self) {
     return vm.Host().ClipAlive(self.object->clipId) ? self.object->clipId : 0;
 }
 
+// A frame number from 1 to an index from 0, in the player's 32-bit arithmetic: 0 wraps to -1
+// (ignored), and a number past 2^31 wraps to a large index (the last frame).
+int64_t FrameIndex(double number) {
+    return static_cast<int32_t>(static_cast<uint32_t>(ToInt32(number)) - 1u);
+}
+
 int64_t FrameArg(Vm& vm, uint64_t clip, const Value& v, bool& isLabel, std::string& label) {
     isLabel = false;
     if (v.IsString()) {
@@ -27,14 +33,14 @@ int64_t FrameArg(Vm& vm, uint64_t clip, const Value& v, bool& isLabel, std::stri
             label = v.Text();
             return 0;
         }
-        return static_cast<int64_t>(n) - 1;
+        return FrameIndex(n);
     }
     (void)clip;
     if (v.IsObject()) {
         const Value text = Value::Str(vm.ToString(v));
         return FrameArg(vm, clip, text, isLabel, label);
     }
-    return static_cast<int64_t>(ToInt32(vm.ToNumber(v))) - 1;
+    return FrameIndex(vm.ToNumber(v));
 }
 
 template <bool Play>
@@ -46,7 +52,7 @@ Value GotoAnd(Vm& vm, const Value& self, Args args) {
     const int64_t frame = FrameArg(vm, clip, args[0], isLabel, label);
     if (isLabel) {
         vm.Host().GotoLabel(clip, label, Play);
-    } else if (frame >= 0 && frame < vm.Host().TotalFrames(clip)) {
+    } else if (frame >= 0) {
         vm.Host().GotoFrame(clip, frame, Play);
     }
     return {};

@@ -36,12 +36,14 @@ Value NumberValueOf(Vm& vm, const Value& self, Args) {
     return Value::Number(NumberOf(vm, self));
 }
 
+// Called as a function without an argument, Boolean gives undefined; `new Boolean()` is false.
 Value BooleanCall(Vm& vm, const Value&, Args args) {
-    return Value::Bool(!args.empty() && vm.ToBool(args[0]));
+    if (args.empty()) return {};
+    return Value::Bool(vm.ToBool(args[0]));
 }
 
 Value BooleanConstruct(Vm& vm, const Value&, Args args) {
-    return Value::Obj(vm.ToObject(BooleanCall(vm, {}, args)));
+    return Value::Obj(vm.ToObject(Value::Bool(!args.empty() && vm.ToBool(args[0]))));
 }
 
 bool BoolOf(Vm& vm, const Value& self) {
@@ -147,14 +149,10 @@ void InstallNumberBuiltins(Vm& vm) {
     vm.Method(math, "min", Min);
     vm.Method(math, "random", RandomValue);
     const std::pair<const char*, double> constants[] = {
-        {"E", std::numbers::e},
-        {"LN10", std::numbers::ln10},
-        {"LN2", std::numbers::ln2},
-        {"LOG10E", std::numbers::log10e},
-        {"LOG2E", std::numbers::log2e},
-        {"PI", std::numbers::pi},
-        {"SQRT1_2", std::numbers::sqrt2 / 2},
-        {"SQRT2", std::numbers::sqrt2}};
+        {"E", std::numbers::e},         {"LN10", std::numbers::ln10},
+        {"LN2", std::numbers::ln2},     {"LOG10E", std::numbers::log10e},
+        {"LOG2E", std::numbers::log2e}, {"PI", std::numbers::pi},
+        {"SQRT1_2", std::numbers::sqrt2 / 2}, {"SQRT2", std::numbers::sqrt2}};
     for (const auto& [name, value] : constants) vm.Hidden(math, name, Value::Number(value), kConstant);
     vm.Hidden(vm.Global(), "Math", Value::Obj(math));
 }

@@ -83,6 +83,9 @@ Value Unwatch(Vm& vm, const Value& self, Args args) {
 
 Value RegisterClass(Vm& vm, const Value&, Args args) {
     if (args.size() < 2) return Value::Bool(false);
+    // Only a function registers a class, and null removes one.
+    const bool isClass = args[1].IsObject() && args[1].object->IsFunction();
+    if (!isClass && !args[1].IsNull()) return Value::Bool(false);
     Value registry = vm.GetOf(vm.Global(), "__registeredClasses");
     if (!registry.IsObject()) {
         registry = Value::Obj(vm.NewObject());

@@ -48,6 +48,8 @@ Value CharAt(Vm& vm, const Value& self, Args args) {
 Value CharCodeAt(Vm& vm, const Value& self, Args args) {
     const std::u16string s = Chars(vm, self);
     const double i = Index(vm, Arg(args, 0));
+    // Before version 6 a position past the end reads as the character 0.
+    if (vm.Version() < 6 && i >= static_cast<double>(s.size())) return Value::Number(0);
     if (!(i >= 0) || i >= static_cast<double>(s.size())) return Value::Number(NAN);
     return Value::Number(s[static_cast<size_t>(i)]);
 }
@@ -62,6 +64,7 @@ Value Concat(Vm& vm, const Value& self, Args args) {
 }
 
 Value IndexOf(Vm& vm, const Value& self, Args args) {
+    if (args.empty()) return {};  // called with nothing to search for or cut at
     const std::u16string s = Chars(vm, self);
     const std::u16string what = DecodeUtf16(vm.ToString(Arg(args, 0)));
     double from = args.size() > 1 ? Index(vm, args[1]) : 0;
@@ -72,6 +75,7 @@ Value IndexOf(Vm& vm, const Value& self, Args args) {
 }
 
 Value LastIndexOf(Vm& vm, const Value& self, Args args) {
+    if (args.empty()) return {};  // called with nothing to search for or cut at
     const std::u16string s = Chars(vm, self);
     const std::u16string what = DecodeUtf16(vm.ToString(Arg(args, 0)));
     size_t from = std::u16string::npos;
@@ -85,6 +89,7 @@ Value LastIndexOf(Vm& vm, const Value& self, Args args) {
 }
 
 Value Slice(Vm& vm, const Value& self, Args args) {
+    if (args.empty()) return {};  // called with nothing to search for or cut at
     const std::u16string s = Chars(vm, self);
     const double len = static_cast<double>(s.size());
     auto pos = [&](const Value& v, double fallback) {
@@ -101,6 +106,7 @@ Value Slice(Vm& vm, const Value& self, Args args) {
 }
 
 Value Substring(Vm& vm, const Value& self, Args args) {
+    if (args.empty()) return {};  // called with nothing to search for or cut at
     const std::u16string s = Chars(vm, self);
     const double len = static_cast<double>(s.size());
     auto pos = [&](const Value& v, double fallback) {
@@ -116,6 +122,7 @@ Value Substring(Vm& vm, const Value& self, Args args) {
 }
 
 Value Substr(Vm& vm, const Value& self, Args args) {
+    if (args.empty()) return {};  // called with nothing to search for or cut at
     const std::u16string s = Chars(vm, self);
     const double len = static_cast<double>(s.size());
     double from = Index(vm, Arg(args, 0));
@@ -126,7 +133,12 @@ Value Substr(Vm& vm, const Value& self, Args args) {
     if (args.size() > 1 && !args[1].IsUndefined()) {
         count = Index(vm, args[1]);
         if (std::isnan(count)) count = 0;
-        if (count < 0) count = std::max(0.0, len - from + count);
+        // A negative count is counted back from the end of the whole string, and a part that
+        // would reach the end gives nothing.
+        if (count < 0) {
+            count += len;
+            if (count < 0 || from + count >= len) count = 0;
+        }
         count = std::min(count, len - from);
     }
     return Text(s.substr(static_cast<size_t>(from), static_cast<size_t>(count)));
@@ -135,29 +147,35 @@ Value Substr(Vm& vm, const Value& self, Args args) {
 Value Split(Vm& vm, const Value& self, Args args) {
     const std::u16string s = Chars(vm, self);
     std::vector<Value> parts;
+    const bool v5 = vm.Version() < 6;
+    const bool noSeparator = args.empty() || args[0].IsUndefined();
+    // Without a separator the string comes back whole, whatever the limit; players before
+    // version 6 split at commas instead, and give an empty separator the whole string.
+    if (noSeparator && !v5) {
+        parts.push_back(Text(s));
+        return Value::Obj(vm.NewArray(std::move(parts)));
+    }
     size_t limit = SIZE_MAX;
     if (args.size() > 1 && !args[1].IsUndefined()) {
         const double l = vm.ToNumber(args[1]);
         limit = std::isnan(l) || l < 0 ? 0 : static_cast<size_t>(std::min(l, 1e9));
     }
-    if (args.empty() || args[0].IsUndefined()) {
+    const std::u16string sep = noSeparator ? u"," : DecodeUtf16(vm.ToString(args[0]));
+    if (sep.empty() && v5) {
         parts.push_back(Text(s));
+    } else if (sep.empty()) {
+        for (size_t i = 0; i < s.size() && parts.size() < limit; ++i)
+            parts.push_back(Text(s.substr(i, 1)));
     } else {
-        const std::u16string sep = DecodeUtf16(vm.ToString(args[0]));
-        if (sep.empty()) {
-            for (size_t i = 0; i < s.size() && parts.size() < limit; ++i)
-                parts.push_back(Text(s.substr(i, 1)));
-        } else {
-            size_t start = 0;
-            while (parts.size() < limit) {
-                const auto at = s.find(sep, start);
-                if (at == std::u16string::npos) {
-                    parts.push_back(Text(s.substr(start)));
-                    break;
-                }
-                parts.push_back(Text(s.substr(start, at - start)));
-                start = at + sep.size();
+        size_t start = 0;
+        while (parts.size() < limit) {
+            const auto at = s.find(sep, start);
+            if (at == std::u16string::npos) {
+                parts.push_back(Text(s.substr(start)));
+                break;
             }
+            parts.push_back(Text(s.substr(start, at - start)));
+            start = at + sep.size();
         }
     }
     if (parts.size() > limit) parts.resize(limit);

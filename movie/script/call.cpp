@@ -28,6 +28,7 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
     Activation act;
     act.version = f.version;
     act.isFunction = true;
+    act.thisIsLocal = f.v2;
     act.self = self;
     act.callee = fn;
     act.pool = f.pool;
@@ -68,8 +69,11 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
         Object* clip = act.target;
         auto isClip = [&](Object* o) { return o && o->kind == ObjectKind::Clip; };
         if (f.flags & kPreloadRoot) preload(isClip(clip) ? Value::Obj(host_.Root(clip->clipId)) : Value{});
-        if (f.flags & kPreloadParent)
-            preload(isClip(clip) ? Value::Obj(host_.Parent(clip->clipId)) : Value{});
+        // A clip without a parent takes no register for it: the next preload moves up.
+        if (f.flags & kPreloadParent) {
+            Object* parent = isClip(clip) ? host_.Parent(clip->clipId) : nullptr;
+            if (parent) preload(Value::Obj(parent));
+        }
         if (f.flags & kPreloadGlobal) preload(Value::Obj(global_));
         if (!(f.flags & kSuppressArguments) && !(f.flags & kPreloadArguments))
             Hidden(locals, "arguments", makeArguments(), 0);

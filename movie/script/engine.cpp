@@ -244,12 +244,15 @@ std::string ScriptEngine::TargetPath(uint64_t clipId, bool slashes) {
         names.push_back(found.object->name);
         id = found.parent ? found.parent->id : 1;
     }
-    if (slashes && names.empty()) return "/";
-    std::string path = slashes ? std::string() : std::string("_level0");
+    // Built by appending only: GCC 12 at -O3 takes assigning a literal to a string that may be
+    // empty for an overlapping copy (-Wrestrict) when building for 32-bit Windows.
+    std::string path;
+    if (!slashes) path.append("_level0");
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        path += slashes ? '/' : '.';
-        path += *it;
+        path.push_back(slashes ? '/' : '.');
+        path.append(*it);
     }
+    if (slashes && path.empty()) path.push_back('/');
     return path;
 }
 

@@ -94,6 +94,14 @@ std::vector<Value> Interpreter::PopArgs() {
 }
 
 Value Interpreter::Run(size_t begin, size_t end) {
+    // Booleans print by the rules of the code running, not of the movie.
+    const int outer = vm_.codeVersion_;
+    vm_.codeVersion_ = act_.version;
+    struct Restore {
+        Vm& vm;
+        int version;
+        ~Restore() { vm.codeVersion_ = version; }
+    } restore{vm_, outer};
     Completion c = Block(begin, end);
     return c.kind == Completion::Kind::Return ? c.value : Value{};
 }
@@ -250,7 +258,8 @@ void Interpreter::DefineFunction(size_t payload, size_t length, size_t& pc, size
     fn->code = code_;
     fn->begin = pc;
     fn->end = std::min(pc + size, end);
-    fn->version = act_.version;
+    // Functions came with version 5: their bodies never follow the version 4 rules.
+    fn->version = std::max(act_.version, 5);
     fn->scope = act_.scope;
     if (act_.target) fn->scope.insert(fn->scope.begin(), act_.target);
     fn->baseClip = act_.baseClip;
@@ -262,7 +271,7 @@ void Interpreter::DefineFunction(size_t payload, size_t length, size_t& pc, size
     f->script = std::move(fn);
     Object* proto = vm_.NewObject();
     vm_.Hidden(proto, "constructor", Value::Obj(f));
-    vm_.Hidden(f, "prototype", Value::Obj(proto));
+    vm_.Hidden(f, "prototype", Value::Obj(proto), kDontEnum | kDontDelete);
     if (name.empty()) {
         Push(Value::Obj(f));
     } else if (act_.isFunction && act_.locals) {
@@ -397,8 +406,9 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
     const auto& c = *code_;
     const int version = act_.version;
     auto number = [&](const Value& v) {
+        if (v.IsNumber()) return v.number;
         const double n = vm_.ToNumber(v);
-        // Version 4 arithmetic has no NaN: it reads as 0.
+        // Version 4 reads what is not a number as 0; numbers keep NaN and infinities.
         return version < 5 && std::isnan(n) ? 0.0 : n;
     };
     auto boolResult = [&](bool b) {
@@ -834,16 +844,22 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kAdd2: {
             const Value bv = Pop();
             const Value av = Pop();
-            const Value a = vm_.ToPrimitive(av);
+            // The right operand is made a primitive first. One whose valueOf gave an object is
+            // converted again from the start, as a string or as a number.
             const Value b = vm_.ToPrimitive(bv);
+            const Value a = vm_.ToPrimitive(av);
+            auto again = [](const Value& primitive, const Value& original) {
+                return primitive.IsObject() ? original : primitive;
+            };
             if (a.IsString() || b.IsString()) {
-                std::string s = vm_.ToString(a);
-                const std::string t = vm_.ToString(b);
+                std::string s = vm_.ToString(again(a, av));
+                const std::string t = vm_.ToString(again(b, bv));
                 if (vm_.StringTooLong(s.size() + t.size()))
                     throw ScriptAbort{"a string grew too long"};
                 Push(Value::Str(s + t));
             } else {
-                Push(Value::Number(number(a) + number(b)));
+                const double x = number(again(a, av));
+                Push(Value::Number(x + number(again(b, bv))));
             }
             break;
         }

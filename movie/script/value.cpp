@@ -68,7 +68,8 @@ double StringToNumber(std::string_view text, int version) {
             p = 1;
         }
         if (t.size() > p + 2 && t[p] == '0' && (t[p + 1] == 'x' || t[p + 1] == 'X')) {
-            double value = 0;
+            // Hexadecimal and octal texts are read into 32 bits, wrapping, as a signed integer.
+            uint32_t value = 0;
             for (size_t k = p + 2; k < t.size(); ++k) {
                 const char c = t[k];
                 int digit = -1;
@@ -76,13 +77,15 @@ double StringToNumber(std::string_view text, int version) {
                 else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
                 else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
                 if (digit < 0) return invalid;
-                value = value * 16 + digit;
+                value = value * 16u + static_cast<uint32_t>(digit);
             }
-            return negative ? -value : value;
+            const double n = static_cast<int32_t>(value);
+            return negative ? -n : n;
         }
     }
     // A leading zero makes an integer of octal digits octal, as the player reads it.
-    if (version >= 6) {
+    // Not after leading white space, which makes the text decimal.
+    if (version >= 6 && i == 0) {
         size_t p = 0;
         bool negative = false;
         if (t[0] == '-' || t[0] == '+') {
@@ -90,13 +93,14 @@ double StringToNumber(std::string_view text, int version) {
             p = 1;
         }
         if (t.size() > p + 1 && t[p] == '0') {
-            double value = 0;
+            uint32_t value = 0;
             bool octal = true;
             for (size_t k = p + 1; k < t.size() && octal; ++k) {
                 if (t[k] < '0' || t[k] > '7') octal = false;
-                else value = value * 8 + (t[k] - '0');
+                else value = value * 8u + static_cast<uint32_t>(t[k] - '0');
             }
-            if (octal) return negative ? -value : value;
+            const double n = static_cast<int32_t>(value);
+            if (octal) return negative ? -n : n;
         }
     }
     // Decimal: sign, digits, fraction, exponent; nothing else may follow.
@@ -110,6 +114,8 @@ double StringToNumber(std::string_view text, int version) {
         while (p < t.size() && t[p] >= '0' && t[p] <= '9') ++p, ++digits;
     }
     if (digits == 0) return invalid;
+    // Version 4 reads the number at the start of a text and ignores what follows.
+    const bool prefixOnly = version < 5;
     if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
         size_t q = p + 1;
         if (q < t.size() && (t[q] == '-' || t[q] == '+')) ++q;
@@ -117,7 +123,7 @@ double StringToNumber(std::string_view text, int version) {
         while (q < t.size() && t[q] >= '0' && t[q] <= '9') ++q, ++expDigits;
         if (expDigits > 0) p = q;
     }
-    if (p != t.size()) return invalid;
+    if (p != t.size() && !prefixOnly) return invalid;
     std::string copy(t.substr(0, p));
     return std::strtod(copy.c_str(), nullptr);
 }

@@ -27,6 +27,37 @@ bool IsClip(Object* o) {
 }  // namespace
 
 Object* Vm::ResolvePath(Activation& act, Object* base, std::string_view path) {
+    return ResolvePathFrom(act, base, path, true);
+}
+
+Object* Vm::ResolveDotPath(Activation& act, std::string_view path, std::string_view member) {
+    // A path whose first name is a plain variable is tried in each place of the scope chain in
+    // turn, the way a variable is found, until one place holds the whole path.
+    const std::string_view head = path.substr(0, path.find('.'));
+    int level = 0;
+    const bool cs = version_ >= 7;
+    if (path.empty() || path[0] == '/' || head == ".." || SameName(head, "_root", cs) ||
+        SameName(head, "_parent", cs) || SameName(head, "this", cs) ||
+        SameName(head, "_global", cs) || IsLevel(head, level, cs))
+        return ResolvePath(act, act.target, path);
+    std::vector<Object*> places(act.scope.rbegin(), act.scope.rend());
+    if (act.target) places.push_back(act.target);
+    if (version_ >= 5) places.push_back(global_);
+    // Reading, the place must also hold the member read.
+    Object* first = nullptr;
+    for (Object* place : places) {
+        if (IsClip(place) && !host_.ClipAlive(place->clipId)) continue;
+        if (!Has(place, head)) continue;
+        Object* found = ResolvePathFrom(act, place, path, false);
+        if (found == nullptr) continue;
+        if (member.empty() || Has(found, member)) return found;
+        if (first == nullptr) first = found;
+    }
+    return first;
+}
+
+Object* Vm::ResolvePathFrom(Activation& act, Object* base, std::string_view path,
+                            bool scopedFirst) {
     Object* current = base;
     size_t i = 0;
     if (!path.empty() && path[0] == '/') {
@@ -66,7 +97,8 @@ Object* Vm::ResolvePath(Activation& act, Object* base, std::string_view path) {
                                 ? host_.Child(current->clipId, segment)
                                 : nullptr;
             Value v = child ? Value::Obj(child)
-                            : (first && current == act.target ? GetVariable(act, segment)
+                            : (scopedFirst && first && current == act.target
+                                   ? GetVariable(act, segment)
                                                               : GetOf(current, segment));
             current = v.IsObject() ? v.object : nullptr;
         }
@@ -89,14 +121,28 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() &&
         name.find("..") == std::string_view::npos) {
-        Object* t = ResolvePath(act, act.target, name.substr(0, dot));
+        Object* t = ResolveDotPath(act, name.substr(0, dot), name.substr(dot + 1));
         return t ? GetOf(t, name.substr(dot + 1)) : Value{};
     }
-    if (SameName(name, "this", version_ >= 7)) {
+    if (SameName(name, "this", version_ >= 7) && !act.thisIsLocal) {
         if (!act.self.IsUndefined()) return act.self;
         // A function called without an object sees its timeline as `this` before version 7.
         if (act.isFunction && version_ >= 7) return {};
         return Value::Obj(act.target);
+    }
+    const bool special = SameName(name, "_global", version_ >= 7) ||
+                         SameName(name, "_root", version_ >= 7) ||
+                         SameName(name, "_parent", version_ >= 7);
+    // A variable a script set under one of these names hides what the name stands for.
+    if (special) {
+        for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it) {
+            Object* s = *it;
+            if (IsClip(s) && !host_.ClipAlive(s->clipId)) continue;
+            if (const Property* p = s->Find(name); p && Visible(*p)) return GetOf(s, name);
+        }
+        if (act.target)
+            if (const Property* p = act.target->Find(name); p && Visible(*p))
+                return GetOf(act.target, name);
     }
     if (SameName(name, "_global", version_ >= 7) && version_ >= 6) return Value::Obj(global_);
     int level = 0;
@@ -110,7 +156,8 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
         if (Has(s, name)) return GetOf(s, name);
     }
     if (act.target && Has(act.target, name)) return GetOf(act.target, name);
-    if (Has(global_, name)) return GetOf(global_, name);
+    // Version 4 movies have no global object.
+    if (version_ >= 5 && Has(global_, name)) return GetOf(global_, name);
     return {};
 }
 
@@ -123,7 +170,7 @@ void Vm::SetVariable(Activation& act, std::string_view name, const Value& value)
     }
     const auto dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0 && dot + 1 < name.size()) {
-        Object* t = ResolvePath(act, act.target, name.substr(0, dot));
+        Object* t = ResolveDotPath(act, name.substr(0, dot));
         if (t) SetOf(t, name.substr(dot + 1), value);
         return;
     }

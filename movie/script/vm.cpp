@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace movie::script {
 
@@ -20,6 +21,20 @@ int64_t ArrayIndex(std::string_view name) {
         v = v * 10 + (c - '0');
     }
     return v <= 4294967294LL ? v : -1;
+}
+
+// The index a name of digits stands for in an array, read the way the player reads it: wrapping
+// at 32 bits as it goes.
+std::optional<int32_t> NumericName(std::string_view name) {
+    const bool negative = !name.empty() && name[0] == '-';
+    if (negative) name.remove_prefix(1);
+    if (name.empty()) return std::nullopt;
+    uint32_t v = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10u + static_cast<uint32_t>(c - '0');
+    }
+    return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
 // A property of a clip the player keeps on the display object, by the GetProperty index.
@@ -47,7 +62,7 @@ int ClipPropertyIndex(std::string_view name) {
 }  // namespace
 
 Vm::Vm(int version, ClipHost& host, ScriptLimits limits)
-    : version_(version), host_(host), limits_(limits) {
+    : version_(version), host_(host), limits_(limits), codeVersion_(version) {
     InstallBuiltins();
 }
 
@@ -87,7 +102,7 @@ Object* Vm::NewNative(NativeFunction fn, int length, NativeFunction construct) {
 
 Object* Vm::NewClass(NativeFunction fn, Object* prototype, NativeFunction construct) {
     Object* f = NewNative(fn, 0, construct);
-    Hidden(f, "prototype", Value::Obj(prototype));
+    Hidden(f, "prototype", Value::Obj(prototype), kDontEnum | kDontDelete);
     Hidden(prototype, "constructor", Value::Obj(f));
     return f;
 }
@@ -137,11 +152,13 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
                 found = true;
                 return out;
             }
-            if (SameName(name, "_parent", false)) {
+            // ... unless a script stored a variable of that name on the clip.
+            const Property* own = object->Find(name);
+            if (SameName(name, "_parent", false) && own == nullptr) {
                 found = true;
                 return Value::Obj(host_.Parent(object->clipId));
             }
-            if (SameName(name, "_root", false)) {
+            if (SameName(name, "_root", false) && own == nullptr) {
                 found = true;
                 return Value::Obj(host_.Root(object->clipId));
             }
@@ -150,7 +167,7 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
     if (SameName(name, "__proto__", version_ >= 7)) {
         if (const Property* own = object->Find(name); own == nullptr) {
             found = object->proto != nullptr;
-            return Value::Obj(object->proto);
+            return found ? Value::Obj(object->proto) : Value{};
         }
     }
     if (object->kind == ObjectKind::Array && SameName(name, "length", version_ >= 7)) {
@@ -274,7 +291,12 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
             try {
                 stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
             } catch (...) {
+                // The watcher gave nothing back: the property is left undefined.
                 object->watches.emplace(object->Key(name), watch);
+                if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
+                    Property* p = object->Find(name);
+                    if (p == nullptr || !(p->flags & kReadOnly)) object->Ensure(name).value = Value{};
+                }
                 throw;
             }
             object->watches.emplace(object->Key(name), watch);
@@ -285,29 +307,34 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
     if (existing != nullptr && (existing->flags & kReadOnly) && Visible(*existing)) return;
     if (object->kind == ObjectKind::Array) {
         if (SameName(name, "length", version_ >= 7)) {
-            const double n = ToNumber(stored);
-            const double oldLength = object->primitive.number;
-            if (!(n >= 0) || n > 4294967295.0) return;
-            const double newLength = std::floor(n);
-            if (newLength < oldLength) {
-                std::vector<std::string> drop;
-                object->ForEach([&](const Property& p) {
-                    const int64_t i = ArrayIndex(p.name);
-                    if (i >= 0 && static_cast<double>(i) >= newLength) drop.push_back(p.name);
-                });
-                for (const auto& d : drop) object->Remove(d);
-            }
-            object->primitive = Value::Number(newLength);
+            SetArrayLength(object, ToInt32(ToNumber(stored)));
             return;
         }
-        const int64_t i = ArrayIndex(name);
-        if (i >= 0 && static_cast<double>(i) >= object->primitive.number) {
-            object->primitive = Value::Number(static_cast<double>(i + 1));
+        // The player keeps an array's length as a 32-bit integer: any numeric name is an
+        // index once wrapped to that range, and the length after it wraps the same way.
+        if (std::optional<int32_t> i = NumericName(name)) {
+            const auto length = static_cast<int32_t>(object->primitive.number);
+            if (*i >= length) SetArrayLength(object, static_cast<int32_t>(static_cast<uint32_t>(*i) + 1u));
         }
     }
     Property& p = existing ? *existing : object->Ensure(name);
     p.value = stored;
     if (!Visible(p)) p.flags = 0;
+}
+
+void Vm::SetArrayLength(Object* array, int32_t length) {
+    const double old = array->primitive.number;
+    const double keep = std::max(0, length);
+    if (keep < old) {
+        std::vector<std::string> drop;
+        array->ForEach([&](const Property& p) {
+            const int64_t i = ArrayIndex(p.name);
+            if (i >= 0 && static_cast<double>(i) >= keep && static_cast<double>(i) < old)
+                drop.push_back(p.name);
+        });
+        for (const auto& d : drop) array->Remove(d);
+    }
+    array->primitive = Value::Number(length);
 }
 
 bool Vm::Has(Object* object, std::string_view name) {
@@ -327,14 +354,15 @@ bool Vm::Has(Object* object, std::string_view name) {
 bool Vm::HasOwn(Object* object, std::string_view name) {
     if (object == nullptr) return false;
     if (object->kind == ObjectKind::Array && SameName(name, "length", version_ >= 7)) return true;
-    const Property* p = object->Find(name);
-    return p != nullptr && Visible(*p);
+    // A property hidden from this version is hidden from reading only: it is still owned,
+    // enumerated and deleted.
+    return object->Find(name) != nullptr;
 }
 
 bool Vm::Delete(Object* object, std::string_view name) {
     if (object == nullptr) return false;
     Property* p = object->Find(name);
-    if (p == nullptr || !Visible(*p) || (p->flags & kDontDelete)) return false;
+    if (p == nullptr || (p->flags & kDontDelete)) return false;
     return object->Remove(name);
 }
 
@@ -352,7 +380,7 @@ std::vector<std::string> Vm::EnumerableNames(Object* object) {
         o->ForEach([&](const Property& p) {
             if (!taken(p.name)) {
                 seen.push_back(p.name);
-                if (!(p.flags & kDontEnum) && Visible(p)) own.push_back(p.name);
+                if (!(p.flags & kDontEnum)) own.push_back(p.name);
             }
         });
         names.insert(names.end(), own.begin(), own.end());
@@ -409,7 +437,7 @@ std::string Vm::ToString(const Value& v) {
             return "null";
         case Value::Type::Boolean:
             // Version 4 movies know no booleans: they print them as numbers.
-            if (version_ < 5) return v.boolean ? "1" : "0";
+            if (codeVersion_ < 5) return v.boolean ? "1" : "0";
             return v.boolean ? "true" : "false";
         case Value::Type::Number:
             return NumberToString(v.number);
@@ -424,7 +452,8 @@ std::string Vm::ToString(const Value& v) {
             }
             Value p = ToPrimitive(v, true);
             if (p.IsObject()) return p.object->IsFunction() ? "[type Function]" : "[type Object]";
-            if (p.IsUndefined() && GetOf(o, "toString").IsUndefined())
+            // toString giving nothing, or missing, leaves the object's kind.
+            if (p.IsUndefined())
                 return o->IsFunction() ? "[type Function]" : "[type Object]";
             return ToString(p);
         }
@@ -521,8 +550,8 @@ bool Vm::StrictEquals(const Value& a, const Value& b) const {
 }
 
 bool Vm::LooseEquals(const Value& a, const Value& b) {
-    if (a.IsObject() && b.IsObject() && a.object != b.object) {
-        // Two objects are equal when their values are (boxed numbers, say).
+    if (a.IsObject() && b.IsObject() && a.object != b.object && version_ < 6) {
+        // Before version 6 two objects are equal when their values are (boxed numbers, say).
         Value pa = ToPrimitive(a), pb = ToPrimitive(b);
         if (pa.IsObject() || pb.IsObject()) return pa.IsObject() && pb.IsObject() && pa.object == pb.object;
         return LooseEquals(pa, pb);
@@ -534,6 +563,10 @@ bool Vm::LooseEquals(const Value& a, const Value& b) {
         return StrictEquals(a, b);
     }
     if (a.IsNullish() && b.IsNullish()) return true;
+    // An object compared with null or undefined is first made a primitive: one without
+    // valueOf and toString becomes undefined and so equals both.
+    if (a.IsNullish() && b.IsObject()) return ToPrimitive(b).IsNullish();
+    if (b.IsNullish() && a.IsObject()) return ToPrimitive(a).IsNullish();
     if (a.IsNullish() || b.IsNullish()) return false;
     if (a.IsNumber() && b.IsString()) return a.number == ToNumber(b);
     if (a.IsString() && b.IsNumber()) return ToNumber(a) == b.number;
@@ -742,6 +775,7 @@ void Vm::InstallBuiltins() {
     InstallGlobalFunctions(*this);
     InstallErrorBuiltins(*this);
     InstallMiscBuiltins(*this);
+    InstallGeomBuiltins(*this);
 }
 
 }  // namespace movie::script

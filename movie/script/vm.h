@@ -85,6 +85,8 @@ struct Activation {
     std::shared_ptr<std::vector<SharedString>> pool;
     int version = 0;
     bool isFunction = false;
+    // DefineFunction2 bodies find `this` as a local variable, which the function may leave out.
+    bool thisIsLocal = false;
     Object* locals = nullptr;  // the function's activation object
 };
 
@@ -131,6 +133,8 @@ class Vm {
     bool HasOwn(Object* object, std::string_view name);
     bool Delete(Object* object, std::string_view name);
     bool Visible(const Property& p) const;
+    // An array's length, dropping the elements from the new length up to the old one.
+    void SetArrayLength(Object* array, int32_t length);
     // Names a for-in loop gives, in the order it gives them.
     std::vector<std::string> EnumerableNames(Object* object);
 
@@ -171,6 +175,9 @@ class Vm {
     void SetVariable(Activation& act, std::string_view name, const Value& value);
     // A target path ("/a/b", "_root.a", "..") from `base`; null when it names nothing.
     Object* ResolvePath(Activation& act, Object* base, std::string_view path);
+    // The object a dotted variable path ("a.b" of "a.b.c") names, looked for along the scope
+    // chain, preferring a place where it holds `member`; null when no place holds it.
+    Object* ResolveDotPath(Activation& act, std::string_view path, std::string_view member = {});
 
     // --- the heap -----------------------------------------------------------------------
     size_t ObjectCount() const { return objects_.size(); }
@@ -205,6 +212,8 @@ class Vm {
     Value GetProperty(Object* object, const Value& self, std::string_view name, bool& found);
     bool SetWithSetter(Object* object, const Value& self, std::string_view name,
                        const Value& value);
+    Object* ResolvePathFrom(Activation& act, Object* base, std::string_view path,
+                            bool scopedFirst);
     Value CallScript(Object* fn, const Value& self, Args args, Object* home);
     void Mark(Object* o);
     void MarkValue(const Value& v);
@@ -219,6 +228,7 @@ class Vm {
     Object* arrayProto_ = nullptr;
     Object* clipProto_ = nullptr;
     Object* textFieldProto_ = nullptr;
+    int codeVersion_ = 0;  // the version of the code running now, set by the interpreter
     uint32_t callDepth_ = 0;
     uint64_t actionsThisFrame_ = 0;
     bool aborted_ = false;
@@ -233,7 +243,8 @@ void InstallStringBuiltins(Vm& vm);
 void InstallNumberBuiltins(Vm& vm);  // Number, Boolean, Math
 void InstallGlobalFunctions(Vm& vm);
 void InstallErrorBuiltins(Vm& vm);
-void InstallMiscBuiltins(Vm& vm);  // Key, Mouse, Stage, System, AsBroadcaster, Color...
+void InstallMiscBuiltins(Vm& vm);
+void InstallGeomBuiltins(Vm& vm);  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
 
 // Argument n, or undefined.
 inline Value Arg(Args args, size_t n) {
