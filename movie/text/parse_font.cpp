@@ -57,7 +57,8 @@ std::optional<Font> ReadDefineFont1(BitReader& r, Font font, ParseContext& conte
     BitReader offsets(table);
     // The first glyph starts right after the offsets, which tells how many there are.
     const size_t count = offsets.U16() / 2;
-    if (offsets.Failed()) return font;
+    // A first offset below 2 leaves room for no offset table at all: a font without glyphs.
+    if (offsets.Failed() || count == 0) return font;
     std::vector<size_t> starts(count);
     starts[0] = count * 2;
     for (size_t i = 1; i < count; ++i) starts[i] = offsets.U16();

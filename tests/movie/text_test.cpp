@@ -155,9 +155,14 @@ TEST(TextHostile, BadTablesAndTextsStillParseAndDraw) {
     liar.U8(0);
     liar.U16(65535);
     liar.U16(4);
+    // A DefineFont whose first offset leaves no room for an offset table.
+    BitWriter bare;
+    bare.U16(6);
+    bare.U16(0);
     SwfWriter w;
     w.Tag(tag::kDefineFont2, font.Take());
     w.Tag(tag::kDefineFont2, liar.Take());
+    w.Tag(tag::kDefineFont, bare.Take());
     // Glyph indexes past the font's table, and a text naming a font that does not exist.
     w.DefineText(OneRun(1, kRed, {{0, 300}, {9, 300}, {1000, 300}}));
     StaticText orphan = OneRun(3, kRed, {{0, 300}});
@@ -190,6 +195,9 @@ TEST(TextHostile, BadTablesAndTextsStillParseAndDraw) {
     EXPECT_TRUE(f->glyphs[1]->edges.empty());
     EXPECT_TRUE(f->codes.empty());
     EXPECT_EQ(FontOf(*parsed.movie, 3), nullptr);
+    const Font* bareFont = FontOf(*parsed.movie, 6);
+    ASSERT_NE(bareFont, nullptr);
+    EXPECT_TRUE(bareFont->glyphs.empty());
     const auto* text = std::get_if<StaticText>(parsed.movie->Find(2));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->layout->glyphs.size(), 1u);
