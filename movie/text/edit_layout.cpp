@@ -50,6 +50,8 @@ class EditLayout {
         if (!text_.initialText.empty()) {
             styled_ = text_.html ? ReadHtmlText(text_.initialText, BaseStyle())
                                  : ReadPlainText(text_.initialText, BaseStyle());
+            // Markup that leaves no character still lays out a blank line in the field's style.
+            if (styled_.styles.empty()) styled_.styles.push_back(BaseStyle());
             LayOutLines();
         }
         return layout;

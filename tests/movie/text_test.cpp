@@ -205,6 +205,28 @@ TEST(TextHostile, BadTablesAndTextsStillParseAndDraw) {
     EXPECT_EQ(At(image, 25, 35), kRed);
 }
 
+TEST(TextHostile, MarkupWithoutCharactersLaysOutABlankField) {
+    for (const char* html : {"<b></b>", "<p>", "<", "<br", "<font face="}) {
+        SCOPED_TRACE(html);
+        EditText edit;
+        edit.id = 1;
+        edit.bounds = {0, 2000, 0, 400};
+        edit.html = true;
+        edit.border = true;
+        edit.initialText = html;
+        SwfWriter w;
+        w.DefineEditText(edit);
+        w.PlaceObject2(Place(1, 1));
+        w.ShowFrame();
+        const auto parsed = ParseMovie(MovieBytes(w));
+        ASSERT_TRUE(parsed.movie);
+        const auto* text = std::get_if<EditText>(parsed.movie->Find(1));
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text->layout, nullptr);
+        EXPECT_TRUE(text->layout->glyphs.empty());
+    }
+}
+
 TEST(TextHtml, ReadsTheSubsetEditTextsAllow) {
     struct Case {
         const char* html;
