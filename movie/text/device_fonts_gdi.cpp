@@ -194,18 +194,18 @@ class GdiFace : public PlatformFace {
 
 std::unique_ptr<PlatformFace> OpenPlatformFace(const std::string& name, FontKind kind, bool bold,
                                                bool italic) {
-    LOGFONTW spec{};
-    spec.lfHeight = -kEmPixels;
-    spec.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    spec.lfItalic = italic ? TRUE : FALSE;
-    spec.lfCharSet = kind == FontKind::Chinese ? GB2312_CHARSET : DEFAULT_CHARSET;
-    spec.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-    spec.lfQuality = ANTIALIASED_QUALITY;
+    LOGFONTW wanted{};
+    wanted.lfHeight = -kEmPixels;
+    wanted.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    wanted.lfItalic = italic ? TRUE : FALSE;
+    wanted.lfCharSet = kind == FontKind::Chinese ? GB2312_CHARSET : DEFAULT_CHARSET;
+    wanted.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    wanted.lfQuality = ANTIALIASED_QUALITY;
     const std::wstring face = FaceNameOf(name, kind);
-    wcsncpy(spec.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     DcPtr dc(CreateCompatibleDC(nullptr));
     if (!dc) return nullptr;
-    FontPtr font(CreateFontIndirectW(&spec));
+    FontPtr font(CreateFontIndirectW(&wanted));
     if (!font) return nullptr;
     return std::make_unique<GdiFace>(std::move(dc), std::move(font));
 }

@@ -20,11 +20,11 @@ const EditText* EditOf(const Movie& m, uint16_t id) { return std::get_if<EditTex
 TEST(TextFonts, DefineFont2And3ReadBackAsWritten) {
     for (const bool font3 : {false, true}) {
         SCOPED_TRACE(font3 ? "DefineFont3" : "DefineFont2");
-        FontSpec spec = BoxFont(font3, "Käse");
-        spec.bold = true;
-        spec.kerning.push_back({'A', 'I', -100});
+        FontSpec written = BoxFont(font3, "Käse");
+        written.bold = true;
+        written.kerning.push_back({'A', 'I', -100});
         SwfWriter w;
-        w.DefineFont(1, spec, font3);
+        w.DefineFont(1, written, font3);
         const auto m = Parse(w);
         ASSERT_TRUE(m);
         const Font* font = FontOf(*m, 1);
