@@ -2,9 +2,10 @@
 # Shows one movie frame in the real Win32 Flash control under Wine, takes a picture of the
 # control, and compares it with the headless render of the same frame at the same size and quality:
 # the same engine drew both, so they differ only where the window's way to the screen goes wrong.
-#   flash_view_journeys.sh square | corpus
+#   flash_view_journeys.sh square | corpus | bitmap_text | particles
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
-# VARNEX_CLI (the native varnex), VARNEX_SHARED_DIR (the corpus, for the corpus journey).
+# VARNEX_CLI (the native varnex), VARNEX_SHARED_DIR (the corpus, for the corpus journey),
+# VARNEX_JOURNEY_MOVIES (the native journey_movies, for the bitmap and script journeys).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
@@ -20,6 +21,8 @@ wine_env_require "$view_exe" "$driver_exe" "$varnex"
 
 # A size of another shape than the stage, with odd sides: the control must centre the stage with
 # bands of background on two sides, and any slip of a row or a column shows.
+# Most journeys stand the control on one frame; a script-driven movie plays until it stands still.
+script=flash_view.txt pause=0 render_at=()
 case $journey in
   square)
     # A movie of our own, so this journey needs nothing from outside the project. Its main
@@ -27,6 +30,19 @@ case $journey in
     # on while the control waits for its picture to be taken.
     python3 "$here/player_movie.py" "$work/movie.swf"
     size=333x251 frame=9 quality=high
+    ;;
+  bitmap_text)
+    # A lossless bitmap and a line of text in an embedded font: the Windows build decodes and lays
+    # out both with the same code as the headless one, so nothing but the screen may differ.
+    "${VARNEX_JOURNEY_MOVIES:?VARNEX_JOURNEY_MOVIES}" bitmap_text "$work/movie.swf"
+    size=333x251 frame=0 quality=high
+    ;;
+  particles)
+    # Forty particles made by duplicateMovieClip and moved by onEnterFrame for 48 frames (two
+    # seconds): what the control shows once they stand is what 60 frames played headless show.
+    "${VARNEX_JOURNEY_MOVIES:?VARNEX_JOURNEY_MOVIES}" particles "$work/movie.swf"
+    size=333x251 frame=0 quality=high script=flash_view_play.txt pause=6000
+    render_at=(--advance 60)
     ;;
   corpus)
     corpus=${VARNEX_SHARED_DIR:-}/corpus
@@ -43,8 +59,9 @@ case $journey in
     ;;
 esac
 
-"$varnex" render "$work/movie.swf" --frame "$frame" --size "$size" --quality "$quality" \
-  --out "$work/render.png" || fail "varnex cannot render frame $frame"
+[ ${#render_at[@]} -gt 0 ] || render_at=(--frame "$frame")
+"$varnex" render "$work/movie.swf" "${render_at[@]}" --size "$size" --quality "$quality" \
+  --out "$work/render.png" || fail "varnex cannot render ${render_at[*]}"
 # A blank frame would match a blank window: the frame chosen must show more than one colour.
 colours=$(identify -format '%k' "$work/render.png")
 [ "$colours" -ge 2 ] || fail "the rendered frame has only $colours colours: choose a frame with a picture"
@@ -53,9 +70,9 @@ wine_env_start "$work_root/wineprefix-$wine_env_arch"
 winpath_escaped() { wine_env_winpath "$1" | sed 's/\\/\\\\/g'; }
 sed -e "s|@VIEW@|$(winpath_escaped "$view_exe")|" \
   -e "s|@MOVIE@|$(winpath_escaped "$work/movie.swf")|" \
-  -e "s|@SIZE@|$size|" -e "s|@FRAME@|$frame|" -e "s|@QUALITY@|$quality|" \
+  -e "s|@SIZE@|$size|" -e "s|@FRAME@|$frame|" -e "s|@QUALITY@|$quality|" -e "s|@PAUSE@|$pause|" \
   -e "s|@PICTURE@|$(winpath_escaped "$work/control.bmp")|" \
-  "$here/journeys/flash_view.txt" >"$work/flash_view.txt"
+  "$here/journeys/$script" >"$work/flash_view.txt"
 wine_env_run "$driver_exe" "$(wine_env_winpath "$work/flash_view.txt")" >"$work/driver.log" 2>&1 ||
   fail "the journey did not go through: $(cat "$work/driver.log")"
 
@@ -66,5 +83,5 @@ echo "screenshot: $work_root/screenshots/flash_view_$journey.png"
 echo "headless:   $work_root/screenshots/flash_view_${journey}_headless.png"
 # The same engine drew both, through a 24-bit screen: a few levels allow for nothing but rounding.
 python3 "$here/compare_pictures.py" "$work/control.bmp" "$work/render.png" 2 ||
-  fail "the control's picture is not the headless render of frame $frame"
+  fail "the control's picture is not the headless render (${render_at[*]})"
 echo "PASSED: flash_view $journey"

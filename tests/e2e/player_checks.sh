@@ -35,3 +35,19 @@ wait_for_picture() {
   [ -s "$picture" ] || fail "no picture of $3: $(cat "$work/driver.log")"
   sleep 0.5  # let the picture's file be closed
 }
+
+# The full-screen player showing the particle movie (journey_movies particles): its orange
+# particles, circles of 6 pixels radius at the movie's own size, are COUNT in the movie area,
+# not the one hidden template. The movie of STAGE_W x STAGE_H pixels fills as much of the area as
+# its shape allows; more than half the particles' area must show.
+#   check_particles_picture PICTURE STAGE_W STAGE_H COUNT
+check_particles_picture() {
+  local picture=$1 stage_w=$2 stage_h=$3 count=$4 width height orange least
+  read -r width height < <(identify -format '%w %h\n' "$picture.area.png")
+  orange=$(count_colour "$picture.area.png" '#FF8A00')
+  least=$(python3 -c "
+scale = min($width / $stage_w, $height / $stage_h)
+print(int(3.14159 * 36 * scale * scale * $count / 2))")
+  echo "the movie area shows $orange particle pixels (at least $least wanted)"
+  [ "$orange" -gt "$least" ] || fail "the movie area shows too few particles ($orange pixels)"
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one player journey under Wine with a screensaver made of the real pavrel.scr, a movie and
 # the trailer, then checks what it left.
-#   player_journeys.sh full_screen | preview
-# Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
+#   player_journeys.sh full_screen | preview | particles
+# Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
+# VARNEX_JOURNEY_MOVIES (the native journey_movies, for the script-driven movie).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
@@ -21,7 +22,11 @@ wine_env_start "$work_root/wineprefix-$wine_env_arch"
 settings_key='HKCU\Software\VB and VBA Program Settings\Varnex Flash\Startup'
 
 # player image + movie + the 47-byte trailer, the way the builder lays a screensaver out
-python3 "$here/player_movie.py" "$work/movie.swf"
+if [ "$journey" = particles ]; then
+  "${VARNEX_JOURNEY_MOVIES:?VARNEX_JOURNEY_MOVIES}" particles "$work/movie.swf"
+else
+  python3 "$here/player_movie.py" "$work/movie.swf"
+fi
 printf '\001\211\003' >"$work/trailer.bin"
 head -c 44 /dev/zero >>"$work/trailer.bin"
 cat "$player_scr" "$work/movie.swf" "$work/trailer.bin" >"$work/waves.scr"
@@ -83,6 +88,21 @@ case $journey in
       # lifetime were checked by the host.
       echo "NOTE: this display does not show child windows of other processes; movie pixels not checked"
     fi
+    ;;
+  particles)
+    # A screensaver whose movie is made by its script: forty particles that duplicateMovieClip
+    # makes from one hidden template and onEnterFrame spreads over the stage.
+    sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
+      -e "s|@SCREENSAVER@|$(wine_env_winpath "$work/waves.scr" | sed 's/\\/\\\\/g')|g" \
+      "$here/journeys/player_particles.txt" >"$work/particles.txt"
+    wine_env_run "$driver_exe" "$(wine_env_winpath "$work/particles.txt")" >"$work/driver.log" 2>&1 &
+    driver=$!
+    wait_for_picture "$work/screen.bmp" "$driver" "the player"
+    xdotool key Escape
+    wait "$driver" || fail "the player did not end on Escape: $(cat "$work/driver.log")"
+    wine_env_keep_picture "$work/screen.bmp" player_particles
+    check_full_screen_picture "$work/screen.bmp"
+    check_particles_picture "$work/screen.bmp" 400 300 40
     ;;
   *)
     fail "no journey named $journey"

@@ -267,6 +267,12 @@ bool Journey::Step(const std::vector<std::wstring>& words) {
         return *code == static_cast<DWORD>(std::stoul(argument(1))) ||
                Fail(L"the launched program ended with " + std::to_wstring(*code));
     }
+    if (command == L"pause") {
+        // For movies that play on their own until they stand still: nothing to wait on but time.
+        if (!needs(1)) return false;
+        Sleep(static_cast<DWORD>(std::stoul(argument(1))));
+        return true;
+    }
     if (command == L"mark") {
         if (!needs(0)) return false;
         mark_ = Clock::now();

@@ -30,6 +30,7 @@
 //   close                        close the window as its close box does
 //   expectexit CODE              the program ends with CODE
 //   removefile PATH              delete a file, as the user might between two steps
+//   pause MILLISECONDS           let a playing movie run on before the next step
 //
 // Words are separated by blanks; "double quotes" keep blanks inside a word; # starts a comment.
 
