@@ -87,4 +87,19 @@ void FlashControlBase::Draw(movie::Image& target) const {
     player_.Render(target, options);
 }
 
+// What input changes on the stage shows with the next frame, which the timer draws anyway: a
+// pointer moving over a heavy movie must not draw a frame for every move.
+void FlashControlBase::PointerMoved(int x, int y, int width, int height) {
+    // The pointer is taken at the centre of the pixel it points at.
+    player_.PointerMoved(x + 0.5, y + 0.5, width, height);
+}
+
+void FlashControlBase::PointerButton(bool down) {
+    player_.PointerButton(down);
+}
+
+void FlashControlBase::KeyChanged(int code, int ascii, bool down) {
+    player_.KeyChanged(code, ascii, down);
+}
+
 }  // namespace controls

@@ -58,6 +58,13 @@ class FlashControlBase : public FlashControl {
     // Draws the frame shown into `target` (already sized to the control's area).
     void Draw(movie::Image& target) const;
 
+    // Input the host lets through to the movie: the pointer at (x, y) of an area of
+    // `width` x `height` pixels, where the frame is drawn; the left button; a key by its
+    // virtual-key code and the character it types (0 for none).
+    void PointerMoved(int x, int y, int width, int height);
+    void PointerButton(bool down);
+    void KeyChanged(int code, int ascii, bool down);
+
   protected:
     // Called after anything that changes the picture.
     virtual void FrameChanged() {}

@@ -64,6 +64,26 @@ double MoviePlayer::FrameRate(double fallback) const {
     return rate;
 }
 
+void MoviePlayer::PointerMoved(double x, double y, int width, int height) {
+    if (!movie_) return;
+    const std::optional<Matrix> view = StageView(*movie_, width, height);
+    if (!view || view->a == 0) return;
+    scripts_->Machine().NewFrame();
+    scripts_->PointerMoved((x - view->tx) / view->a, (y - view->ty) / view->d);
+}
+
+void MoviePlayer::PointerButton(bool down) {
+    if (!movie_) return;
+    scripts_->Machine().NewFrame();
+    scripts_->PointerButton(down);
+}
+
+void MoviePlayer::KeyChanged(int code, int ascii, bool down) {
+    if (!movie_) return;
+    scripts_->Machine().NewFrame();
+    scripts_->KeyChanged(code, ascii, down);
+}
+
 void MoviePlayer::Render(Image& target, const RenderOptions& options) const {
     if (!movie_) {
         std::fill(target.rgba.begin(), target.rgba.end(), uint8_t{255});

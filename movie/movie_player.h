@@ -57,6 +57,14 @@ class MoviePlayer {
 
     const TimelineState& Root() const { return root_; }
 
+    // Input from the host, handed to the movie's scripts. The pointer is given in the pixels of
+    // a picture of `width` x `height` that shows the stage as Render does ("show all"); a point
+    // beside the stage still counts, as off-stage coordinates. Keys are virtual-key codes
+    // (0..255) with the character they type, 0 for none. Nothing happens on an empty player.
+    void PointerMoved(double x, double y, int width, int height);
+    void PointerButton(bool down);
+    void KeyChanged(int code, int ascii, bool down);
+
     // Draws the frame shown into `target` (already sized); an empty player gives white.
     void Render(Image& target, const RenderOptions& options) const;
 

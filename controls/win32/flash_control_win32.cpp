@@ -80,6 +80,29 @@ LRESULT FlashControlWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_CONTEXTMENU:
             if (Menu()) OnContextMenu(lParam);
             return 0;
+        case WM_MOUSEMOVE:
+            OnPointer(lParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            // The movie hears the keyboard once it has been clicked, as a focused control does.
+            SetFocus(window_);
+            SetCapture(window_);
+            OnPointer(lParam);
+            PointerButton(true);
+            return 0;
+        case WM_LBUTTONUP:
+            if (GetCapture() == window_) ReleaseCapture();
+            OnPointer(lParam);
+            PointerButton(false);
+            return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            KeyChanged(static_cast<int>(wParam & 0xff),
+                       static_cast<int>(MapVirtualKeyW(static_cast<UINT>(wParam), MAPVK_VK_TO_CHAR) & 0xffff),
+                       message == WM_KEYDOWN);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS;
         default:
             break;
     }
@@ -121,6 +144,13 @@ void FlashControlWindow::OnPaint() {
                       DIB_RGB_COLORS, SRCCOPY);
     }
     EndPaint(window_, &paint);
+}
+
+void FlashControlWindow::OnPointer(LPARAM where) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    PointerMoved(static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where)),
+                 client.right - client.left, client.bottom - client.top);
 }
 
 void FlashControlWindow::OnContextMenu(LPARAM where) {

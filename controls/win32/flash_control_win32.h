@@ -34,6 +34,8 @@ class FlashControlWindow : public FlashControlBase {
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnPaint();
     void OnContextMenu(LPARAM where);
+    // The pointer at a mouse message's client position, handed to the movie.
+    void OnPointer(LPARAM where);
     int TwipsToPixels(int32_t twips) const;
 
     HWND window_ = nullptr;

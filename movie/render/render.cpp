@@ -478,4 +478,12 @@ void RenderFrame(const Movie& movie, const TimelineState& root, Image& target,
     renderer.Render(movie, root, target, options);
 }
 
+std::optional<Matrix> StageView(const Movie& movie, int width, int height) {
+    Matrix view;
+    int area[4];
+    if (width <= 0 || height <= 0 || !StageToPicture(movie.stage, width, height, view, area))
+        return std::nullopt;
+    return view;
+}
+
 }  // namespace movie

@@ -1,6 +1,8 @@
 #pragma once
 // Draws the display list of a movie into an image.
 
+#include <optional>
+
 #include "movie/display.h"
 #include "movie/image.h"
 #include "movie/model.h"
@@ -21,5 +23,9 @@ struct RenderOptions {
 // the image and centred.
 void RenderFrame(const Movie& movie, const TimelineState& root, Image& target,
                  const RenderOptions& options);
+
+// The stage's twips to the pixels of a `width` x `height` picture as RenderFrame places the
+// stage in it; none for a picture or a stage without area.
+std::optional<Matrix> StageView(const Movie& movie, int width, int height);
 
 }  // namespace movie

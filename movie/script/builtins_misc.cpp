@@ -70,6 +70,19 @@ Value Zero(Vm&, const Value&, Args) {
     return Value::Number(0);
 }
 
+Value KeyIsDown(Vm& vm, const Value&, Args args) {
+    const double code = vm.ToNumber(Arg(args, 0));
+    return Value::Bool(code >= 0 && code < 256 && vm.input.keyDown[static_cast<size_t>(code)]);
+}
+
+Value KeyCode(Vm& vm, const Value&, Args) {
+    return Value::Number(vm.input.lastCode);
+}
+
+Value KeyAscii(Vm& vm, const Value&, Args) {
+    return Value::Number(vm.input.lastAscii);
+}
+
 Value Nothing(Vm&, const Value&, Args) {
     return {};
 }
@@ -85,14 +98,14 @@ void InstallMiscBuiltins(Vm& vm) {
     vm.Method(broadcaster, "broadcastMessage", BroadcastMessage);
     vm.Hidden(g, "AsBroadcaster", Value::Obj(broadcaster));
 
-    // Input objects: no key is ever down and the pointer never moves in a headless run.
+    // Input objects: they read what the host passed on (nothing in a headless run).
     Object* key = vm.NewObject();
     Value init = Value::Obj(key);
     Initialize(vm, {}, Args(&init, 1));
-    vm.Method(key, "isDown", False);
+    vm.Method(key, "isDown", KeyIsDown);
     vm.Method(key, "isToggled", False);
-    vm.Method(key, "getCode", Zero);
-    vm.Method(key, "getAscii", Zero);
+    vm.Method(key, "getCode", KeyCode);
+    vm.Method(key, "getAscii", KeyAscii);
     const std::pair<const char*, int> keys[] = {
         {"BACKSPACE", 8}, {"CAPSLOCK", 20}, {"CONTROL", 17}, {"DELETEKEY", 46}, {"DOWN", 40},
         {"END", 35},      {"ENTER", 13},    {"ESCAPE", 27},  {"HOME", 36},      {"INSERT", 45},

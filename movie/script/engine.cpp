@@ -382,8 +382,8 @@ bool ScriptEngine::GetClipProperty(uint64_t clipId, int index, Value& out) {
         case 17: out = Value::Bool(true); return true;
         case 18: out = Value::Number(5); return true;
         case 19: out = Value::Str("HIGH"); return true;
-        case 20:
-        case 21: out = Value::Number(0); return true;
+        case 20: out = Value::Number(PointerIn(clipId).first); return true;
+        case 21: out = Value::Number(PointerIn(clipId).second); return true;
         default: return false;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,6 +39,14 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     void SetTime(double ms) { time_ = ms; }
 
     Vm& Machine() { return vm_; }
+
+    // Input the host passes on (engine_input.cpp). The pointer is in stage twips; keys are
+    // virtual-key codes with the character they type (0 for none). Each runs what it sets off.
+    void PointerMoved(double x, double y);
+    void PointerButton(bool down);
+    void KeyChanged(int code, int ascii, bool down);
+    // The pointer in the clip's own coordinates, in pixels (_xmouse, _ymouse).
+    std::pair<double, double> PointerIn(uint64_t clipId);
 
     // TimelineEvents
     void ObjectAdded(TimelineState& parent, DisplayObject& object) override;
@@ -96,6 +105,11 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
 
     void Queue(Job job) { queue_.push_back(std::move(job)); }
     void QueueClipEvent(uint64_t id, uint32_t eventFlag, const std::string& method);
+    // Clip events of every clip, topmost first, as for enter-frame.
+    void QueueEveryClip(uint32_t eventFlag, const std::string& method);
+    void Broadcast(const char* source, const char* message);
+    // The topmost clip under the pointer with a button handler (0 when none).
+    uint64_t ButtonClipUnderPointer();
     void RunTimers();
     void EnterFrameEvents();
     void Collect();
@@ -117,6 +131,9 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     uint64_t instances_ = 0;
     size_t allocatedAtLastCollect_ = 0;
     bool running_ = false;
+    uint64_t pointerOver_ = 0;     // the button clip the pointer is over
+    uint64_t pressed_ = 0;         // the button clip pressed and not yet released
+    bool pressedInside_ = false;   // whether the pointer is over the pressed clip
 };
 
 void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);

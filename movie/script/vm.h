@@ -4,6 +4,7 @@
 // interpreter that runs action blocks. Display objects are reached through ClipHost, so this
 // layer knows nothing of how the timeline keeps them.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -201,6 +202,16 @@ class Vm {
     };
     std::vector<Timer> timers;
     int nextTimerId = 1;
+
+    // What the host's pointer and keyboard last did, for Key and _xmouse/_ymouse.
+    struct Input {
+        std::array<bool, 256> keyDown{};
+        int lastCode = 0;   // the virtual-key code of the last key pressed or released
+        int lastAscii = 0;  // and its character
+        double pointerX = 0, pointerY = 0;  // stage twips
+        bool buttonDown = false;
+    };
+    Input input;
 
     bool StringTooLong(size_t bytes) const { return bytes > limits_.maxStringBytes; }
     void Count(uint64_t actions);

@@ -2,7 +2,7 @@
 # Shows one movie frame in the real Win32 Flash control under Wine, takes a picture of the
 # control, and compares it with the headless render of the same frame at the same size and quality:
 # the same engine drew both, so they differ only where the window's way to the screen goes wrong.
-#   flash_view_journeys.sh square | corpus | bitmap_text | particles
+#   flash_view_journeys.sh square | corpus | bitmap_text | particles | input
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
 # VARNEX_CLI (the native varnex), VARNEX_SHARED_DIR (the corpus, for the corpus journey),
 # VARNEX_JOURNEY_MOVIES (the native journey_movies, for the bitmap and script journeys).
@@ -44,6 +44,13 @@ case $journey in
     size=333x251 frame=0 quality=high script=flash_view_play.txt pause=6000
     render_at=(--advance 60)
     ;;
+  input)
+    # A press on the square and a key: the movie's handlers move the square right and down, so
+    # the control must show what the same movie shows with its square placed there.
+    "${VARNEX_JOURNEY_MOVIES:?VARNEX_JOURNEY_MOVIES}" input "$work/movie.swf"
+    "$VARNEX_JOURNEY_MOVIES" input_after "$work/after.swf"
+    size=400x300 frame=0 quality=high script=flash_view_play.txt pause=8000
+    ;;
   corpus)
     corpus=${VARNEX_SHARED_DIR:-}/corpus
     movie=$corpus/visual__simple_shapes__winding_rule/test.swf
@@ -60,7 +67,9 @@ case $journey in
 esac
 
 [ ${#render_at[@]} -gt 0 ] || render_at=(--frame "$frame")
-"$varnex" render "$work/movie.swf" "${render_at[@]}" --size "$size" --quality "$quality" \
+shown=$work/movie.swf
+[ "$journey" = input ] && shown=$work/after.swf
+"$varnex" render "$shown" "${render_at[@]}" --size "$size" --quality "$quality" \
   --out "$work/render.png" || fail "varnex cannot render ${render_at[*]}"
 # A blank frame would match a blank window: the frame chosen must show more than one colour.
 colours=$(identify -format '%k' "$work/render.png")
@@ -73,8 +82,24 @@ sed -e "s|@VIEW@|$(winpath_escaped "$view_exe")|" \
   -e "s|@SIZE@|$size|" -e "s|@FRAME@|$frame|" -e "s|@QUALITY@|$quality|" -e "s|@PAUSE@|$pause|" \
   -e "s|@PICTURE@|$(winpath_escaped "$work/control.bmp")|" \
   "$here/journeys/$script" >"$work/flash_view.txt"
-wine_env_run "$driver_exe" "$(wine_env_winpath "$work/flash_view.txt")" >"$work/driver.log" 2>&1 ||
-  fail "the journey did not go through: $(cat "$work/driver.log")"
+wine_env_run "$driver_exe" "$(wine_env_winpath "$work/flash_view.txt")" >"$work/driver.log" 2>&1 &
+driver=$!
+if [ "$journey" = input ]; then
+  # While the driver waits, the user clicks the square (at 150, 100 of the window) and presses
+  # the Down key.
+  window=
+  for _ in $(seq 1 600); do
+    window=$(xdotool search --name '^Flash view$' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] || ! kill -0 "$driver" 2>/dev/null && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "the view's window never showed: $(cat "$work/driver.log")"
+  sleep 1
+  xdotool mousemove --window "$window" 150 100 click 1
+  sleep 0.5
+  xdotool key Down
+fi
+wait "$driver" || fail "the journey did not go through: $(cat "$work/driver.log")"
 
 mkdir -p "$work_root/screenshots"
 convert "$work/control.bmp" "$work_root/screenshots/flash_view_$journey.png"

@@ -5,6 +5,10 @@
 //                                        a line of text in an embedded font
 //   journey_movies particles OUT.swf     forty particles made by duplicateMovieClip, each moved by
 //                                        its own onEnterFrame for 48 frames, then standing still
+//   journey_movies input OUT.swf         a blue square that a press on it moves 150 pixels right
+//                                        and any key 120 pixels down
+//   journey_movies input_after OUT.swf   the same movie with its square where one press and one
+//                                        key have put it
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -234,11 +238,57 @@ std::vector<uint8_t> ParticlesMovie() {
     return w.Finish(Header(400, 300, 6));
 }
 
+// The frame script:
+//   b.onPress = function () { this._x = this._x + 150; };
+//   keys = {};
+//   keys.onKeyDown = function () { b._y = b._y + 120; };
+//   Key.addListener(keys);
+std::vector<uint8_t> InputScript() {
+    ActionWriter press;
+    AddToMember(press, "_x", ActionWriter().Push({150.0}));
+    ActionWriter key;
+    key.Push({"b"}).Op(action::kGetVariable).Push({"_y"});
+    key.Push({"b"}).Op(action::kGetVariable).Push({"_y"}).Op(action::kGetMember);
+    key.Push({120.0}).Op(action::kAdd2).Op(action::kSetMember);
+
+    ActionWriter code;
+    code.Push({"b"}).Op(action::kGetVariable).Push({"onPress"}).DefineFunction("", {}, press);
+    code.Op(action::kSetMember);
+    code.Push({"keys", 0.0}).Op(action::kInitObject).Op(action::kSetVariable);
+    code.Push({"keys"}).Op(action::kGetVariable).Push({"onKeyDown"}).DefineFunction("", {}, key);
+    code.Op(action::kSetMember);
+    code.Push({"keys"}).Op(action::kGetVariable).Push({1.0, "Key"}).Op(action::kGetVariable);
+    code.Push({"addListener"}).Op(action::kCallMethod).Op(action::kPop);
+    code.Op(action::kStop);
+    return code.Finish();
+}
+
+std::vector<uint8_t> InputMovie(bool after) {
+    constexpr uint16_t kSquareId = 1, kClipId = 2;
+    movie::SwfWriter w;
+    w.SetBackgroundColor({255, 255, 255, 255});
+    movie::ShapeBuilder square;
+    square.Fill1(square.AddFill(movie::SolidFill({0, 0, 255, 255})));
+    square.Rectangle(0, 0, 100 * kTwips, 100 * kTwips);
+    w.DefineShape(kSquareId, square, 1);
+    movie::SwfWriter inside;
+    inside.PlaceObject2(movie::Place(1, kSquareId)).ShowFrame();
+    w.DefineSprite(kClipId, inside);
+    const double x = after ? 250 : 100, y = after ? 170 : 50;
+    movie::PlaceObject place = movie::Place(1, kClipId, {1, 0, 0, 1, x * kTwips, y * kTwips});
+    place.name = "b";
+    w.PlaceObject2(place);
+    const std::vector<uint8_t> script = InputScript();
+    w.DoAction(script);
+    w.ShowFrame();
+    return w.Finish(Header(400, 300, 6));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: journey_movies bitmap_text|particles OUT.swf\n");
+        std::fprintf(stderr, "usage: journey_movies bitmap_text|particles|input|input_after OUT.swf\n");
         return 2;
     }
     const std::string which = argv[1];
@@ -247,6 +297,8 @@ int main(int argc, char** argv) {
         bytes = BitmapTextMovie();
     } else if (which == "particles") {
         bytes = ParticlesMovie();
+    } else if (which == "input" || which == "input_after") {
+        bytes = InputMovie(which == "input_after");
     } else {
         std::fprintf(stderr, "journey_movies: no movie named %s\n", argv[1]);
         return 2;
