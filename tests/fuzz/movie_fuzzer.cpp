@@ -22,6 +22,15 @@ movie::ParseLimits FuzzLimits() {
     return limits;
 }
 
+// A script that loops until the action budget stops it takes seconds at the real budget under
+// the sanitizers; a smaller one reaches the same stop in milliseconds.
+movie::script::ScriptLimits FuzzScriptLimits() {
+    movie::script::ScriptLimits limits;
+    limits.maxActionsPerFrame = 200'000;
+    limits.maxObjects = 100'000;
+    return limits;
+}
+
 // The input as the bytecode of a frame script, in a movie with a clip to work on: scripts reach
 // far more of the machine this way than through a whole file the fuzzer must first get right.
 void RunAsScript(const uint8_t* data, size_t size) {
@@ -39,10 +48,7 @@ void RunAsScript(const uint8_t* data, size_t size) {
     header.version = size > 0 && (data[0] & 1) ? 6 : 10;
     const auto parsed = movie::ParseMovie(w.Finish(header), FuzzLimits());
     if (!parsed.result.ok) return;
-    movie::script::ScriptLimits limits;
-    limits.maxActionsPerFrame = 200'000;
-    limits.maxObjects = 100'000;
-    movie::MoviePlayer player(movie::TimelineLimits{}, limits);
+    movie::MoviePlayer player(movie::TimelineLimits{}, FuzzScriptLimits());
     player.Load(parsed.movie);
     for (int i = 0; i < 3; ++i) player.Tick();
 }
@@ -54,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parsed = movie::ParseMovie(std::span<const uint8_t>(data, size), FuzzLimits());
     if (!parsed.result.ok) return 0;
 
-    movie::MoviePlayer player;
+    movie::MoviePlayer player(movie::TimelineLimits{}, FuzzScriptLimits());
     player.Load(parsed.movie);
     movie::Image image(64, 48);
     player.Render(image, {movie::Quality::High});
