@@ -31,6 +31,7 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
     act.thisIsLocal = f.v2;
     act.self = self;
     act.callee = fn;
+    act.caller = running_;
     act.pool = f.pool;
     act.scope = f.scope;
     act.baseClip = f.baseClip;

@@ -97,11 +97,17 @@ Value Interpreter::Run(size_t begin, size_t end) {
     // Booleans print by the rules of the code running, not of the movie.
     const int outer = vm_.codeVersion_;
     vm_.codeVersion_ = act_.version;
+    Activation* const outerAct = vm_.running_;
+    vm_.running_ = &act_;
     struct Restore {
         Vm& vm;
         int version;
-        ~Restore() { vm.codeVersion_ = version; }
-    } restore{vm_, outer};
+        Activation* act;
+        ~Restore() {
+            vm.codeVersion_ = version;
+            vm.running_ = act;
+        }
+    } restore{vm_, outer, outerAct};
     Completion c = Block(begin, end);
     return c.kind == Completion::Kind::Return ? c.value : Value{};
 }
@@ -180,7 +186,8 @@ void Interpreter::Push(size_t payload, size_t length) {
             case 4: {
                 if (!need(1)) return;
                 const uint8_t r = c[at++];
-                Push(r < act_.registerCount ? act_.registers[r] : Value{});
+                const Value* reg = act_.Register(r);
+                Push(reg ? *reg : Value{});
                 break;
             }
             case 5:
@@ -376,7 +383,7 @@ Interpreter::Completion Interpreter::Try(size_t payload, size_t length, size_t& 
         stack_.resize(std::min(stack_.size(), depth));
         if (hasCatch) {
             if (inRegister) {
-                if (catchRegister < act_.registerCount) act_.registers[catchRegister] = thrown.value;
+                if (Value* reg = act_.Register(catchRegister)) *reg = thrown.value;
             } else if (act_.isFunction && act_.locals) {
                 vm_.SetOf(act_.locals, catchName, thrown.value);
             } else {
@@ -514,18 +521,15 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kStringExtract:
         case kMBStringExtract: {
-            const double count = number(Pop());
-            const double index = number(Pop());
-            const std::u32string s = DecodeUtf8(vm_.ToString(Pop()));
-            double from = std::isnan(index) ? 0 : std::max(0.0, std::trunc(index) - 1);
-            double n = std::isnan(count) ? 0 : std::trunc(count);
-            if (n < 0) n = static_cast<double>(s.size());
-            std::u32string part;
-            if (from < static_cast<double>(s.size())) {
-                const size_t f = static_cast<size_t>(from);
-                part = s.substr(f, static_cast<size_t>(std::min(n, double(s.size() - f))));
-            }
-            Push(Value::Str(EncodeUtf8(part)));
+            // Both count UTF-16 units from 1, with the index and count wrapped to 32 bits.
+            const int32_t count = ToInt32(number(Pop()));
+            const int32_t index = ToInt32(number(Pop()));
+            const std::u16string s = DecodeUtf16(vm_.ToString(Pop()));
+            const auto from = static_cast<size_t>(std::max<int64_t>(0, int64_t{index} - 1));
+            const size_t n = count < 0 ? std::u16string::npos : static_cast<size_t>(count);
+            std::u16string part;
+            if (from < s.size()) part = s.substr(from, n);
+            Push(Value::Str(EncodeUtf16(part)));
             break;
         }
         case kStringAdd: {
@@ -555,15 +559,18 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             break;
         }
         case kSetTarget2: {
+            // The target is found by its path, even when given as a clip (so a clip whose
+            // name a sibling shares leads to the first of them); other objects give theirs by
+            // toString. A path that names nothing leaves no target at all.
             const Value t = Pop();
-            if (t.IsObject()) {
-                act_.target = t.object;
-            } else {
-                const std::string path = vm_.ToString(t);
-                act_.target = path.empty() ? act_.baseClip
-                                           : vm_.ResolvePath(act_, act_.baseClip, path);
-                if (act_.target == nullptr) act_.target = act_.baseClip;
-            }
+            const bool clip = t.IsObject() && (t.object->kind == ObjectKind::Clip ||
+                                               t.object->kind == ObjectKind::TextField);
+            const std::string path =
+                !clip ? vm_.ToString(t)
+                : vm_.Host().ClipAlive(t.object->clipId) ? vm_.Host().TargetPath(t.object->clipId, false)
+                                                         : std::string();
+            if (path.empty()) act_.target = t.IsNullish() || clip ? nullptr : act_.baseClip;
+            else act_.target = vm_.ResolvePath(act_, act_.baseClip, path);
             break;
         }
         case kGetProperty: {
@@ -651,7 +658,10 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             if (s.empty()) {
                 Push(Value::Number(version >= 7 ? kNaN : 0));
             } else if (code == kMBCharToAscii || version >= 6) {
-                Push(Value::Number(DecodeUtf8(s)[0]));
+                // A character outside the 16-bit plane reads as its first unit, a lone
+                // surrogate, which the player gives as the replacement character.
+                const char16_t first = DecodeUtf16(s)[0];
+                Push(Value::Number(first >= 0xd800 && first <= 0xdfff ? 0xfffd : first));
             } else {
                 Push(Value::Number(static_cast<unsigned char>(s[0])));
             }
@@ -664,7 +674,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             std::string s;
             if (cp != 0) {
                 if (code == kAsciiToChar && version < 6) s.push_back(static_cast<char>(cp));
-                else AppendUtf8(s, cp);
+                else AppendUtf8(s, cp >= 0xd800 && cp <= 0xdfff ? 0xfffd : cp);
             }
             Push(Value::Str(s));
             break;
@@ -986,7 +996,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kStoreRegister:
             if (length >= 1) {
                 const uint8_t r = c[payload];
-                if (r < act_.registerCount) act_.registers[r] = Top();
+                if (Value* reg = act_.Register(r)) *reg = Top();
             }
             break;
         case kConstantPool: {

@@ -88,6 +88,15 @@ struct Activation {
     // DefineFunction2 bodies find `this` as a local variable, which the function may leave out.
     bool thisIsLocal = false;
     Object* locals = nullptr;  // the function's activation object
+    // The block that was running when this function was called: a register past the
+    // function's own count is that block's register.
+    Activation* caller = nullptr;
+
+    Value* Register(size_t r) {
+        for (Activation* a = this; a != nullptr; a = a->caller)
+            if (r < a->registerCount) return &a->registers[r];
+        return nullptr;
+    }
 };
 
 class Vm {
@@ -229,6 +238,7 @@ class Vm {
     Object* clipProto_ = nullptr;
     Object* textFieldProto_ = nullptr;
     int codeVersion_ = 0;  // the version of the code running now, set by the interpreter
+    Activation* running_ = nullptr;  // the block the interpreter runs now
     uint32_t callDepth_ = 0;
     uint64_t actionsThisFrame_ = 0;
     bool aborted_ = false;
