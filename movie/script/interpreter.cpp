@@ -283,6 +283,8 @@ void Interpreter::DefineFunction(size_t payload, size_t length, size_t& pc, size
         Push(Value::Obj(f));
     } else if (act_.isFunction && act_.locals) {
         vm_.SetOf(act_.locals, name, Value::Obj(f));
+    } else if (name.find_first_of(":/.") != std::string::npos) {
+        vm_.SetVariable(act_, name, Value::Obj(f));
     } else if (act_.target) {
         vm_.SetOf(act_.target, name, Value::Obj(f));
     }
@@ -694,6 +696,13 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const auto split = name.find_last_of(".:");
             if (split != std::string::npos && split > 0) {
                 Object* holder = vm_.ResolvePath(act_, act_.target, name.substr(0, split));
+                if (holder == nullptr) {
+                    // The player says so when the path leads to a string, number or boolean.
+                    const Value v = vm_.GetVariable(act_, name.substr(0, split));
+                    if (v.IsString() || v.IsNumber() || v.IsBool())
+                        vm_.Trace("Parameters of primitive types are no longer coerced into the "
+                                  "required type - Object.");
+                }
                 boolResult(holder && vm_.Delete(holder, name.substr(split + 1)));
                 break;
             }
@@ -713,14 +722,30 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kDefineLocal: {
             const Value value = Pop();
             const std::string name = vm_.ToString(Pop());
-            const bool path = name.find_first_of(":/.") != std::string::npos;
-            if (act_.isFunction && act_.locals && !path) vm_.SetOf(act_.locals, name, value);
-            else vm_.SetVariable(act_, name, value);
+            // A function keeps every name as a local of its own, even one that reads as a
+            // path. A frame script follows a path; a plain name goes to a with-object that
+            // holds it itself (not through its prototypes), else to the timeline.
+            if (act_.isFunction && act_.locals) {
+                vm_.SetOf(act_.locals, name, value);
+                break;
+            }
+            if (name.find_first_of(":/.") != std::string::npos) {
+                vm_.SetVariable(act_, name, value);
+                break;
+            }
+            Object* where = act_.target;
+            for (auto it = act_.scope.rbegin(); it != act_.scope.rend(); ++it) {
+                if (vm_.HasOwn(*it, name)) {
+                    where = *it;
+                    break;
+                }
+            }
+            vm_.SetOf(where, name, value);
             break;
         }
         case kDefineLocal2: {
             const std::string name = vm_.ToString(Pop());
-            if (name.find_first_of(":/.") != std::string::npos) {
+            if (!(act_.isFunction && act_.locals) && name.find_first_of(":/.") != std::string::npos) {
                 // A path declares the variable where it points, if it is not there yet.
                 if (vm_.GetVariable(act_, name).IsUndefined()) vm_.SetVariable(act_, name, Value{});
                 break;
@@ -739,7 +764,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             for (auto it = act_.scope.rbegin(); it != act_.scope.rend() && !placed; ++it) {
                 if (vm_.Has(*it, name)) {
                     placed = true;
-                    if (*it != act_.locals && (*it)->proto != nullptr) self = Value::Obj(*it);
+                    self = Value::Obj(*it);
                 }
             }
             if (!placed && act_.target && vm_.Has(act_.target, name)) self = Value::Obj(act_.target);

@@ -227,12 +227,13 @@ Value Vm::GetOf(Object* object, std::string_view name) {
     bool found = false;
     Value v = GetProperty(object, Value::Obj(object), name, found);
     if (!found && object != nullptr) {
-        // __resolve stands in for missing properties.
+        // __resolve stands in for missing properties: the nearest one that holds a script
+        // object (a primitive or a clip there is passed over), called if it is a function.
         Object* o = object;
         for (int hops = 0; o != nullptr && hops < 256; ++hops, o = o->proto) {
             const Property* p = o->Find("__resolve");
             if (p != nullptr && !p->IsVirtual() && p->value.IsObject() &&
-                p->value.object->IsFunction()) {
+                p->value.object->kind != ObjectKind::Clip) {
                 Value n = Value::Str(std::string(name));
                 return Call(p->value, Value::Obj(object), Args(&n, 1));
             }
