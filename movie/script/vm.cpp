@@ -59,6 +59,31 @@ int ClipPropertyIndex(std::string_view name) {
     return -1;
 }
 
+// The player runs at most this many of one property's getters, setters and watchers at once;
+// past that a read gives the value kept under them and a write stores it there.
+constexpr uint32_t kAccessorDepth = 65;
+
+// One getter, setter or watcher call of a property, counted while it runs.
+class AccessorCall {
+  public:
+    AccessorCall(Object* holder, std::string key) : holder_(holder), key_(std::move(key)) {
+        allowed_ = ++holder_->busy[key_] <= kAccessorDepth;
+    }
+    ~AccessorCall() {
+        // A property deleted meanwhile took its count with it.
+        const auto it = holder_->busy.find(key_);
+        if (it != holder_->busy.end() && --it->second == 0) holder_->busy.erase(it);
+    }
+    AccessorCall(const AccessorCall&) = delete;
+    AccessorCall& operator=(const AccessorCall&) = delete;
+    bool Allowed() const { return allowed_; }
+
+  private:
+    Object* holder_;
+    std::string key_;
+    bool allowed_ = false;
+};
+
 }  // namespace
 
 Vm::Vm(int version, ClipHost& host, ScriptLimits limits)
@@ -185,6 +210,8 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
         if (p != nullptr && Visible(*p)) {
             found = true;
             if (p->IsVirtual()) {
+                AccessorCall call(o, o->Key(name));
+                if (!call.Allowed()) return p->value;
                 Object* getter = p->getter;
                 return Call(Value::Obj(getter), self, {});
             }
@@ -223,6 +250,19 @@ Value Vm::Get(const Value& target, std::string_view name) {
     }
 }
 
+Value Vm::KeptValue(Object* object, std::string_view name) {
+    if (object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField)
+        return GetOf(object, name);
+    if (SameName(name, "__proto__", version_ >= 7) && object->Find(name) == nullptr)
+        return Value::Obj(object->proto);
+    int hops = 0;
+    for (Object* o = object; o != nullptr && hops < 256; o = o->proto, ++hops) {
+        const Property* p = o->Find(name);
+        if (p != nullptr && Visible(*p)) return p->value;
+    }
+    return {};
+}
+
 Value Vm::GetOf(Object* object, std::string_view name) {
     bool found = false;
     Value v = GetProperty(object, Value::Obj(object), name, found);
@@ -249,9 +289,14 @@ bool Vm::SetWithSetter(Object* object, const Value& self, std::string_view name,
         if (p == nullptr || !Visible(*p)) continue;
         if (!p->IsVirtual()) return false;
         if (p->setter != nullptr) {
-            Object* setter = p->setter;
-            Call(Value::Obj(setter), self, Args(&value, 1));
+            AccessorCall call(o, o->Key(name));
+            if (call.Allowed()) {
+                Object* setter = p->setter;
+                Call(Value::Obj(setter), self, Args(&value, 1));
+            }
         }
+        // The value is kept under the accessors too, for reads that come when they are busy.
+        if (Property* kept = o->Find(name); kept != nullptr && kept->IsVirtual()) kept->value = value;
         return true;
     }
     return false;
@@ -268,40 +313,39 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
         const int index = ClipPropertyIndex(name);
         if (index >= 0 && host_.SetClipProperty(object->clipId, index, value)) return;
     }
-    if (SameName(name, "__proto__", version_ >= 7)) {
-        // The link follows an object; anything else is kept as a plain value and cuts the link.
-        object->proto = value.IsObject() ? value.object : nullptr;
-        if (value.IsObject()) {
-            object->Remove(name);
-        } else {
-            Property& p = object->Ensure("__proto__");
-            p.value = value;
-            p.flags = kDontEnum;
-        }
-        return;
-    }
     Value stored = value;
     if (!object->watches.empty()) {
         auto w = object->watches.find(object->Key(name));
         if (w != object->watches.end() && w->second.callback != nullptr) {
-            Object::Watch watch = w->second;
-            // A watcher setting the property itself does not call itself again.
-            object->watches.erase(w);
-            Value old = GetOf(object, name);
-            Value args[] = {Value::Str(std::string(name)), old, value, watch.data};
-            try {
-                stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
-            } catch (...) {
-                // The watcher gave nothing back: the property is left undefined.
-                object->watches.emplace(object->Key(name), watch);
-                if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
-                    Property* p = object->Find(name);
-                    if (p == nullptr || !(p->flags & kReadOnly)) object->Ensure(name).value = Value{};
+            const Object::Watch watch = w->second;
+            AccessorCall call(object, w->first);
+            if (call.Allowed()) {
+                Value args[] = {Value::Str(std::string(name)), KeptValue(object, name), value,
+                                watch.data};
+                try {
+                    stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
+                } catch (...) {
+                    // The watcher gave nothing back: the property is left undefined.
+                    if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
+                        Property* p = object->Find(name);
+                        if (p == nullptr || !(p->flags & kReadOnly)) object->Ensure(name).value = Value{};
+                    }
+                    throw;
                 }
-                throw;
             }
-            object->watches.emplace(object->Key(name), watch);
         }
+    }
+    if (SameName(name, "__proto__", version_ >= 7)) {
+        // The link follows an object; anything else is kept as a plain value and cuts the link.
+        object->proto = stored.IsObject() ? stored.object : nullptr;
+        if (stored.IsObject()) {
+            object->Remove(name);
+        } else {
+            Property& p = object->Ensure("__proto__");
+            p.value = stored;
+            p.flags = kDontEnum;
+        }
+        return;
     }
     if (SetWithSetter(object, Value::Obj(object), name, stored)) return;
     Property* existing = object->Find(name);
@@ -364,6 +408,8 @@ bool Vm::Delete(Object* object, std::string_view name) {
     if (object == nullptr) return false;
     Property* p = object->Find(name);
     if (p == nullptr || (p->flags & kDontDelete)) return false;
+    // A property made again under the same name starts with none of its accessors running.
+    object->busy.erase(object->Key(name));
     return object->Remove(name);
 }
 

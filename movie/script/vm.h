@@ -219,6 +219,8 @@ class Vm {
   private:
     void InstallBuiltins();
     Value GetProperty(Object* object, const Value& self, std::string_view name, bool& found);
+    // What a watcher is told a property held: its value without calling a getter.
+    Value KeptValue(Object* object, std::string_view name);
     bool SetWithSetter(Object* object, const Value& self, std::string_view name,
                        const Value& value);
     Object* ResolvePathFrom(Activation& act, Object* base, std::string_view path,
