@@ -612,7 +612,13 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kTrace: {
             const Value v = Pop();
-            vm_.Trace(v.IsUndefined() ? "undefined" : vm_.ToString(v));
+            try {
+                vm_.Trace(v.IsUndefined() ? "undefined" : vm_.ToString(v));
+            } catch (const ScriptThrow&) {
+                // An object whose toString throws is traced by its kind; the throw goes on.
+                vm_.Trace(v.IsObject() && v.object->IsFunction() ? "[type Function]" : "[type Object]");
+                throw;
+            }
             break;
         }
         case kStartDrag: {

@@ -72,6 +72,8 @@ class Object {
 
     ObjectKind kind;
     Object* proto;
+    // The attributes of the __proto__ link, which scripts may change to delete it.
+    uint32_t protoFlags = kDontEnum | kDontDelete;
 
     // Functions: exactly one of these is set.
     std::unique_ptr<ScriptFunction> script;

@@ -407,6 +407,11 @@ bool Vm::HasOwn(Object* object, std::string_view name) {
 bool Vm::Delete(Object* object, std::string_view name) {
     if (object == nullptr) return false;
     Property* p = object->Find(name);
+    if (p == nullptr && SameName(name, "__proto__", version_ >= 7)) {
+        if (object->proto == nullptr || (object->protoFlags & kDontDelete)) return false;
+        object->proto = nullptr;
+        return true;
+    }
     if (p == nullptr || (p->flags & kDontDelete)) return false;
     // A property made again under the same name starts with none of its accessors running.
     object->busy.erase(object->Key(name));
@@ -443,8 +448,10 @@ Value Vm::ToPrimitive(const Value& v, bool preferString) {
     // The player calls valueOf (toString for dates and strings wanted) and takes what it gives,
     // even an object; an object with neither method converts to undefined.
     const bool stringFirst = preferString || o->kind == ObjectKind::Date;
+    // The methods are looked up without __resolve.
     for (const char* name : {stringFirst ? "toString" : "valueOf", stringFirst ? "valueOf" : "toString"}) {
-        Value fn = GetOf(o, name);
+        bool found = false;
+        Value fn = GetProperty(o, v, name, found);
         if (fn.IsObject() && fn.object->IsFunction()) return Call(fn, v, {});
     }
     return {};
