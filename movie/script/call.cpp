@@ -53,7 +53,11 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
         return Value::Obj(a);
     };
     auto makeSuper = [&]() {
-        Object* s = Allocate(ObjectKind::SuperRef, nullptr);
+        // Methods are looked up above the prototype the running one came from; the super
+        // object inherits from there too, so it serves as a prototype itself. A clip there
+        // is not a script object: nothing is found above it.
+        const bool clip = home != nullptr && home->kind == ObjectKind::Clip;
+        Object* s = Allocate(ObjectKind::SuperRef, home != nullptr && !clip ? home->proto : nullptr);
         s->superProto = home;
         s->superThis = self;
         return Value::Obj(s);

@@ -789,7 +789,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             if (object.IsObject() && object.object->kind == ObjectKind::SuperRef) {
                 // super.method(): looked up above the class running now.
                 Object* s = object.object;
-                Object* start = s->superProto ? s->superProto->proto : nullptr;
+                Object* start = s->proto;
                 Value fn = start ? vm_.GetOf(start, name) : Value{};
                 Push(vm_.Call(fn, s->superThis, args, start ? vm_.HolderOf(start, name) : nullptr));
                 break;
@@ -946,8 +946,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const Value name = Pop();
             const Value object = Pop();
             if (object.IsObject() && object.object->kind == ObjectKind::SuperRef) {
-                Object* s = object.object;
-                Object* start = s->superProto ? s->superProto->proto : nullptr;
+                Object* start = object.object->proto;
                 Push(start ? vm_.GetOf(start, vm_.ToString(name)) : Value{});
                 break;
             }

@@ -684,11 +684,12 @@ Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
     if (!fn.IsObject()) return {};
     Object* f = fn.object;
     if (f->kind == ObjectKind::SuperRef) {
-        // super(...) runs the constructor of the class above the one running now.
+        // super(...) runs the constructor of the class above the one running now, found
+        // without __resolve and never on a clip.
         Object* h = f->superProto;
-        if (h == nullptr) return {};
-        Value ctor = GetOf(h, "__constructor__");
-        if (!ctor.IsObject() && h->proto) ctor = GetOf(h->proto, "constructor");
+        if (h == nullptr || h->kind == ObjectKind::Clip) return {};
+        bool found = false;
+        Value ctor = GetProperty(h, Value::Obj(h), "__constructor__", found);
         if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
         return Call(ctor, f->superThis, args, h->proto);
     }
