@@ -660,12 +660,20 @@ bool Vm::InstanceOf(const Value& v, Object* ctor) {
     Value protoValue = GetOf(ctor, "prototype");
     if (!protoValue.IsObject()) return false;
     Object* proto = protoValue.object;
+    // Interfaces count with the interfaces they extend, which they implement in turn.
+    std::vector<Object*> interfaces;
     int hops = 0;
     for (Object* o = v.object->proto; o != nullptr && hops < 256; o = o->proto, ++hops) {
         if (o == proto) return true;
-        for (Object* i : o->interfaces) {
-            if (i == ctor) return true;
-        }
+        interfaces.insert(interfaces.end(), o->interfaces.begin(), o->interfaces.end());
+    }
+    for (size_t k = 0; k < interfaces.size() && k < 4096; ++k) {
+        Object* i = interfaces[k];
+        if (i == ctor) return true;
+        bool found = false;
+        const Value p = GetProperty(i, Value::Obj(i), "prototype", found);
+        if (p.IsObject())
+            interfaces.insert(interfaces.end(), p.object->interfaces.begin(), p.object->interfaces.end());
     }
     return false;
 }
