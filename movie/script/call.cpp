@@ -57,7 +57,8 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
         // object inherits from there too, so it serves as a prototype itself. A clip there
         // is not a script object: nothing is found above it.
         const bool clip = home != nullptr && home->kind == ObjectKind::Clip;
-        Object* s = Allocate(ObjectKind::SuperRef, home != nullptr && !clip ? home->proto : nullptr);
+        Object* above = home != nullptr && !clip ? home->proto : nullptr;
+        Object* s = Allocate(ObjectKind::SuperRef, above);
         s->superProto = home;
         s->superThis = self;
         return Value::Obj(s);

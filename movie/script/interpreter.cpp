@@ -567,10 +567,10 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const Value t = Pop();
             const bool clip = t.IsObject() && (t.object->kind == ObjectKind::Clip ||
                                                t.object->kind == ObjectKind::TextField);
-            const std::string path =
-                !clip ? vm_.ToString(t)
-                : vm_.Host().ClipAlive(t.object->clipId) ? vm_.Host().TargetPath(t.object->clipId, false)
-                                                         : std::string();
+            std::string path;
+            if (!clip) path = vm_.ToString(t);
+            else if (vm_.Host().ClipAlive(t.object->clipId))
+                path = vm_.Host().TargetPath(t.object->clipId, false);
             if (path.empty()) act_.target = t.IsNullish() || clip ? nullptr : act_.baseClip;
             else act_.target = vm_.ResolvePath(act_, act_.baseClip, path);
             break;
@@ -616,7 +616,8 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 vm_.Trace(v.IsUndefined() ? "undefined" : vm_.ToString(v));
             } catch (const ScriptThrow&) {
                 // An object whose toString throws is traced by its kind; the throw goes on.
-                vm_.Trace(v.IsObject() && v.object->IsFunction() ? "[type Function]" : "[type Object]");
+                const bool function = v.IsObject() && v.object->IsFunction();
+                vm_.Trace(function ? "[type Function]" : "[type Object]");
                 throw;
             }
             break;
@@ -751,12 +752,13 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kDefineLocal2: {
             const std::string name = vm_.ToString(Pop());
-            if (!(act_.isFunction && act_.locals) && name.find_first_of(":/.") != std::string::npos) {
+            const bool local = act_.isFunction && act_.locals;
+            if (!local && name.find_first_of(":/.") != std::string::npos) {
                 // A path declares the variable where it points, if it is not there yet.
                 if (vm_.GetVariable(act_, name).IsUndefined()) vm_.SetVariable(act_, name, Value{});
                 break;
             }
-            Object* where = act_.isFunction && act_.locals ? act_.locals : act_.target;
+            Object* where = local ? act_.locals : act_.target;
             if (where && !vm_.HasOwn(where, name)) vm_.SetOf(where, name, Value{});
             break;
         }

@@ -296,7 +296,8 @@ bool Vm::SetWithSetter(Object* object, const Value& self, std::string_view name,
             }
         }
         // The value is kept under the accessors too, for reads that come when they are busy.
-        if (Property* kept = o->Find(name); kept != nullptr && kept->IsVirtual()) kept->value = value;
+        if (Property* kept = o->Find(name); kept != nullptr && kept->IsVirtual())
+            kept->value = value;
         return true;
     }
     return false;
@@ -328,7 +329,8 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
                     // The watcher gave nothing back: the property is left undefined.
                     if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
                         Property* p = object->Find(name);
-                        if (p == nullptr || !(p->flags & kReadOnly)) object->Ensure(name).value = Value{};
+                        if (p == nullptr || !(p->flags & kReadOnly))
+                            object->Ensure(name).value = Value{};
                     }
                     throw;
                 }
@@ -672,8 +674,9 @@ bool Vm::InstanceOf(const Value& v, Object* ctor) {
         if (i == ctor) return true;
         bool found = false;
         const Value p = GetProperty(i, Value::Obj(i), "prototype", found);
-        if (p.IsObject())
-            interfaces.insert(interfaces.end(), p.object->interfaces.begin(), p.object->interfaces.end());
+        if (!p.IsObject()) continue;
+        const auto& more = p.object->interfaces;
+        interfaces.insert(interfaces.end(), more.begin(), more.end());
     }
     return false;
 }
