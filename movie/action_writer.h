@@ -16,6 +16,7 @@ inline constexpr uint8_t kNextFrame = 0x04, kPrevFrame = 0x05, kPlay = 0x06, kSt
 inline constexpr uint8_t kAdd = 0x0a, kSubtract = 0x0b, kMultiply = 0x0c, kDivide = 0x0d;
 inline constexpr uint8_t kEquals = 0x0e, kLess = 0x0f, kAnd = 0x10, kOr = 0x11, kNot = 0x12;
 inline constexpr uint8_t kStringEquals = 0x13, kStringLength = 0x14, kStringAdd = 0x21;
+inline constexpr uint8_t kStringExtract = 0x15, kCharToAscii = 0x32, kAsciiToChar = 0x33;
 inline constexpr uint8_t kPop = 0x17, kToInteger = 0x18, kGetVariable = 0x1c;
 inline constexpr uint8_t kSetVariable = 0x1d, kGetProperty = 0x22, kSetProperty = 0x23;
 inline constexpr uint8_t kCloneSprite = 0x24, kRemoveSprite = 0x25, kTrace = 0x26;

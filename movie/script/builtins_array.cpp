@@ -31,7 +31,11 @@ size_t Bounded(Vm& vm, size_t n) {
 }
 
 Value At(Vm& vm, Object* o, size_t i) {
-    return vm.GetOf(o, std::to_string(i));
+    if (o->kind == ObjectKind::Array) return vm.GetOf(o, std::to_string(i));
+    // An object that only borrows the methods lends them its own plain values: elements it
+    // would inherit or compute with a getter read as undefined.
+    const Property* p = o->Find(std::to_string(i));
+    return p != nullptr && !p->IsVirtual() ? p->value : Value{};
 }
 
 void Put(Vm& vm, Object* o, size_t i, const Value& v) {

@@ -132,8 +132,10 @@ Value SetPropFlags(Vm& vm, const Value&, Args args) {
     const uint32_t set = ToUint32(vm.ToNumber(Arg(args, 2)));
     const uint32_t clear = args.size() > 3 ? ToUint32(vm.ToNumber(args[3])) : 0;
     auto apply = [&](Property& p) { p.flags = (p.flags & ~clear) | set; };
+    auto applyToLink = [&] { o->protoFlags = (o->protoFlags & ~clear) | set; };
     if (names.IsNull()) {
         o->ForEachMutable(apply);
+        applyToLink();
         return {};
     }
     std::vector<std::string> list;
@@ -154,6 +156,7 @@ Value SetPropFlags(Vm& vm, const Value&, Args args) {
     }
     for (const auto& name : list) {
         if (Property* p = o->Find(name)) apply(*p);
+        else if (SameName(name, "__proto__", vm.Version() >= 7)) applyToLink();
     }
     return {};
 }

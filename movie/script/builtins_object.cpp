@@ -61,8 +61,8 @@ Value AddProperty(Vm& vm, const Value& self, Args args) {
     else if (!setter.IsNull()) return Value::Bool(false);
     Property& p = self.object->Ensure(name);
     p.getter = getter.object;
+    // The value the property held stays under the accessors (a watcher sees it as the old one).
     p.setter = setterObject;
-    p.value = {};
     return Value::Bool(true);
 }
 

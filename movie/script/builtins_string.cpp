@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "movie/script/case_map.h"
 #include "movie/script/vm.h"
 
 namespace movie::script {
@@ -184,23 +185,13 @@ Value Split(Vm& vm, const Value& self, Args args) {
 
 Value ToLower(Vm& vm, const Value& self, Args) {
     std::u16string s = Chars(vm, self);
-    for (char16_t& c : s) {
-        if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-        else if ((c >= 0xc0 && c <= 0xde && c != 0xd7)) c += 0x20;
-        else if (c >= 0x391 && c <= 0x3ab && c != 0x3a2) c += 0x20;
-        else if (c >= 0x410 && c <= 0x42f) c += 0x20;
-    }
+    for (char16_t& c : s) c = ToLowerChar(c);
     return Text(s);
 }
 
 Value ToUpper(Vm& vm, const Value& self, Args) {
     std::u16string s = Chars(vm, self);
-    for (char16_t& c : s) {
-        if (c >= 'a' && c <= 'z') c = c - 'a' + 'A';
-        else if ((c >= 0xe0 && c <= 0xfe && c != 0xf7)) c -= 0x20;
-        else if (c >= 0x3b1 && c <= 0x3cb && c != 0x3c2) c -= 0x20;
-        else if (c >= 0x430 && c <= 0x44f) c -= 0x20;
-    }
+    for (char16_t& c : s) c = ToUpperChar(c);
     return Text(s);
 }
 

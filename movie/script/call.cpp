@@ -31,6 +31,7 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
     act.thisIsLocal = f.v2;
     act.self = self;
     act.callee = fn;
+    act.caller = running_;
     act.pool = f.pool;
     act.scope = f.scope;
     act.baseClip = f.baseClip;
@@ -52,7 +53,12 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
         return Value::Obj(a);
     };
     auto makeSuper = [&]() {
-        Object* s = Allocate(ObjectKind::SuperRef, nullptr);
+        // Methods are looked up above the prototype the running one came from; the super
+        // object inherits from there too, so it serves as a prototype itself. A clip there
+        // is not a script object: nothing is found above it.
+        const bool clip = home != nullptr && home->kind == ObjectKind::Clip;
+        Object* above = home != nullptr && !clip ? home->proto : nullptr;
+        Object* s = Allocate(ObjectKind::SuperRef, above);
         s->superProto = home;
         s->superThis = self;
         return Value::Obj(s);

@@ -461,7 +461,7 @@ bool ScriptEngine::GotoLabel(uint64_t clipId, std::string_view label, bool play)
     TimelineState* t = found.timeline;
     if (t == nullptr) return false;
     for (const auto& [name, frame] : t->timeline->labels) {
-        if (SameName(name, label, false)) {
+        if (SameLabel(name, label)) {
             GotoFrame(clipId, frame, play);
             return true;
         }
@@ -507,7 +507,7 @@ void ScriptEngine::CallFrame(uint64_t clipId, const Value& frame) {
             index = static_cast<int64_t>(n) - 1;
         } else {
             for (const auto& [name, f] : t->timeline->labels)
-                if (SameName(name, frame.Text(), false)) index = f;
+                if (SameLabel(name, frame.Text())) index = f;
         }
     } else if (frame.IsObject()) {
         CallFrame(clipId, Value::Str(vm_.ToString(frame)));
@@ -568,7 +568,7 @@ Object* ScriptEngine::AttachMovie(uint64_t clipId, const std::string& linkage,
     if (found.timeline == nullptr) return nullptr;
     uint16_t id = 0;
     for (const auto& [n, c] : movie_.exports)
-        if (SameName(n, linkage, false)) id = c;
+        if (SameLabel(n, linkage)) id = c;
     const Character* character = id ? movie_.Find(id) : nullptr;
     if (character == nullptr) return nullptr;
     DisplayObject* made =

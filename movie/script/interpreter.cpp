@@ -97,11 +97,17 @@ Value Interpreter::Run(size_t begin, size_t end) {
     // Booleans print by the rules of the code running, not of the movie.
     const int outer = vm_.codeVersion_;
     vm_.codeVersion_ = act_.version;
+    Activation* const outerAct = vm_.running_;
+    vm_.running_ = &act_;
     struct Restore {
         Vm& vm;
         int version;
-        ~Restore() { vm.codeVersion_ = version; }
-    } restore{vm_, outer};
+        Activation* act;
+        ~Restore() {
+            vm.codeVersion_ = version;
+            vm.running_ = act;
+        }
+    } restore{vm_, outer, outerAct};
     Completion c = Block(begin, end);
     return c.kind == Completion::Kind::Return ? c.value : Value{};
 }
@@ -180,7 +186,8 @@ void Interpreter::Push(size_t payload, size_t length) {
             case 4: {
                 if (!need(1)) return;
                 const uint8_t r = c[at++];
-                Push(r < act_.registerCount ? act_.registers[r] : Value{});
+                const Value* reg = act_.Register(r);
+                Push(reg ? *reg : Value{});
                 break;
             }
             case 5:
@@ -276,6 +283,8 @@ void Interpreter::DefineFunction(size_t payload, size_t length, size_t& pc, size
         Push(Value::Obj(f));
     } else if (act_.isFunction && act_.locals) {
         vm_.SetOf(act_.locals, name, Value::Obj(f));
+    } else if (name.find_first_of(":/.") != std::string::npos) {
+        vm_.SetVariable(act_, name, Value::Obj(f));
     } else if (act_.target) {
         vm_.SetOf(act_.target, name, Value::Obj(f));
     }
@@ -376,7 +385,7 @@ Interpreter::Completion Interpreter::Try(size_t payload, size_t length, size_t& 
         stack_.resize(std::min(stack_.size(), depth));
         if (hasCatch) {
             if (inRegister) {
-                if (catchRegister < act_.registerCount) act_.registers[catchRegister] = thrown.value;
+                if (Value* reg = act_.Register(catchRegister)) *reg = thrown.value;
             } else if (act_.isFunction && act_.locals) {
                 vm_.SetOf(act_.locals, catchName, thrown.value);
             } else {
@@ -514,18 +523,15 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kStringExtract:
         case kMBStringExtract: {
-            const double count = number(Pop());
-            const double index = number(Pop());
-            const std::u32string s = DecodeUtf8(vm_.ToString(Pop()));
-            double from = std::isnan(index) ? 0 : std::max(0.0, std::trunc(index) - 1);
-            double n = std::isnan(count) ? 0 : std::trunc(count);
-            if (n < 0) n = static_cast<double>(s.size());
-            std::u32string part;
-            if (from < static_cast<double>(s.size())) {
-                const size_t f = static_cast<size_t>(from);
-                part = s.substr(f, static_cast<size_t>(std::min(n, double(s.size() - f))));
-            }
-            Push(Value::Str(EncodeUtf8(part)));
+            // Both count UTF-16 units from 1, with the index and count wrapped to 32 bits.
+            const int32_t count = ToInt32(number(Pop()));
+            const int32_t index = ToInt32(number(Pop()));
+            const std::u16string s = DecodeUtf16(vm_.ToString(Pop()));
+            const auto from = static_cast<size_t>(std::max<int64_t>(0, int64_t{index} - 1));
+            const size_t n = count < 0 ? std::u16string::npos : static_cast<size_t>(count);
+            std::u16string part;
+            if (from < s.size()) part = s.substr(from, n);
+            Push(Value::Str(EncodeUtf16(part)));
             break;
         }
         case kStringAdd: {
@@ -555,15 +561,18 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             break;
         }
         case kSetTarget2: {
+            // The target is found by its path, even when given as a clip (so a clip whose
+            // name a sibling shares leads to the first of them); other objects give theirs by
+            // toString. A path that names nothing leaves no target at all.
             const Value t = Pop();
-            if (t.IsObject()) {
-                act_.target = t.object;
-            } else {
-                const std::string path = vm_.ToString(t);
-                act_.target = path.empty() ? act_.baseClip
-                                           : vm_.ResolvePath(act_, act_.baseClip, path);
-                if (act_.target == nullptr) act_.target = act_.baseClip;
-            }
+            const bool clip = t.IsObject() && (t.object->kind == ObjectKind::Clip ||
+                                               t.object->kind == ObjectKind::TextField);
+            std::string path;
+            if (!clip) path = vm_.ToString(t);
+            else if (vm_.Host().ClipAlive(t.object->clipId))
+                path = vm_.Host().TargetPath(t.object->clipId, false);
+            if (path.empty()) act_.target = t.IsNullish() || clip ? nullptr : act_.baseClip;
+            else act_.target = vm_.ResolvePath(act_, act_.baseClip, path);
             break;
         }
         case kGetProperty: {
@@ -603,7 +612,14 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kTrace: {
             const Value v = Pop();
-            vm_.Trace(v.IsUndefined() ? "undefined" : vm_.ToString(v));
+            try {
+                vm_.Trace(v.IsUndefined() ? "undefined" : vm_.ToString(v));
+            } catch (const ScriptThrow&) {
+                // An object whose toString throws is traced by its kind; the throw goes on.
+                const bool function = v.IsObject() && v.object->IsFunction();
+                vm_.Trace(function ? "[type Function]" : "[type Object]");
+                throw;
+            }
             break;
         }
         case kStartDrag: {
@@ -651,7 +667,10 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             if (s.empty()) {
                 Push(Value::Number(version >= 7 ? kNaN : 0));
             } else if (code == kMBCharToAscii || version >= 6) {
-                Push(Value::Number(DecodeUtf8(s)[0]));
+                // A character outside the 16-bit plane reads as its first unit, a lone
+                // surrogate, which the player gives as the replacement character.
+                const char16_t first = DecodeUtf16(s)[0];
+                Push(Value::Number(first >= 0xd800 && first <= 0xdfff ? 0xfffd : first));
             } else {
                 Push(Value::Number(static_cast<unsigned char>(s[0])));
             }
@@ -664,7 +683,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             std::string s;
             if (cp != 0) {
                 if (code == kAsciiToChar && version < 6) s.push_back(static_cast<char>(cp));
-                else AppendUtf8(s, cp);
+                else AppendUtf8(s, cp >= 0xd800 && cp <= 0xdfff ? 0xfffd : cp);
             }
             Push(Value::Str(s));
             break;
@@ -684,6 +703,13 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const auto split = name.find_last_of(".:");
             if (split != std::string::npos && split > 0) {
                 Object* holder = vm_.ResolvePath(act_, act_.target, name.substr(0, split));
+                if (holder == nullptr) {
+                    // The player says so when the path leads to a string, number or boolean.
+                    const Value v = vm_.GetVariable(act_, name.substr(0, split));
+                    if (v.IsString() || v.IsNumber() || v.IsBool())
+                        vm_.Trace("Parameters of primitive types are no longer coerced into the "
+                                  "required type - Object.");
+                }
                 boolResult(holder && vm_.Delete(holder, name.substr(split + 1)));
                 break;
             }
@@ -703,19 +729,36 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kDefineLocal: {
             const Value value = Pop();
             const std::string name = vm_.ToString(Pop());
-            const bool path = name.find_first_of(":/.") != std::string::npos;
-            if (act_.isFunction && act_.locals && !path) vm_.SetOf(act_.locals, name, value);
-            else vm_.SetVariable(act_, name, value);
+            // A function keeps every name as a local of its own, even one that reads as a
+            // path. A frame script follows a path; a plain name goes to a with-object that
+            // holds it itself (not through its prototypes), else to the timeline.
+            if (act_.isFunction && act_.locals) {
+                vm_.SetOf(act_.locals, name, value);
+                break;
+            }
+            if (name.find_first_of(":/.") != std::string::npos) {
+                vm_.SetVariable(act_, name, value);
+                break;
+            }
+            Object* where = act_.target;
+            for (auto it = act_.scope.rbegin(); it != act_.scope.rend(); ++it) {
+                if (vm_.HasOwn(*it, name)) {
+                    where = *it;
+                    break;
+                }
+            }
+            vm_.SetOf(where, name, value);
             break;
         }
         case kDefineLocal2: {
             const std::string name = vm_.ToString(Pop());
-            if (name.find_first_of(":/.") != std::string::npos) {
+            const bool local = act_.isFunction && act_.locals;
+            if (!local && name.find_first_of(":/.") != std::string::npos) {
                 // A path declares the variable where it points, if it is not there yet.
                 if (vm_.GetVariable(act_, name).IsUndefined()) vm_.SetVariable(act_, name, Value{});
                 break;
             }
-            Object* where = act_.isFunction && act_.locals ? act_.locals : act_.target;
+            Object* where = local ? act_.locals : act_.target;
             if (where && !vm_.HasOwn(where, name)) vm_.SetOf(where, name, Value{});
             break;
         }
@@ -729,7 +772,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             for (auto it = act_.scope.rbegin(); it != act_.scope.rend() && !placed; ++it) {
                 if (vm_.Has(*it, name)) {
                     placed = true;
-                    if (*it != act_.locals && (*it)->proto != nullptr) self = Value::Obj(*it);
+                    self = Value::Obj(*it);
                 }
             }
             if (!placed && act_.target && vm_.Has(act_.target, name)) self = Value::Obj(act_.target);
@@ -748,7 +791,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             if (object.IsObject() && object.object->kind == ObjectKind::SuperRef) {
                 // super.method(): looked up above the class running now.
                 Object* s = object.object;
-                Object* start = s->superProto ? s->superProto->proto : nullptr;
+                Object* start = s->proto;
                 Value fn = start ? vm_.GetOf(start, name) : Value{};
                 Push(vm_.Call(fn, s->superThis, args, start ? vm_.HolderOf(start, name) : nullptr));
                 break;
@@ -905,8 +948,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const Value name = Pop();
             const Value object = Pop();
             if (object.IsObject() && object.object->kind == ObjectKind::SuperRef) {
-                Object* s = object.object;
-                Object* start = s->superProto ? s->superProto->proto : nullptr;
+                Object* start = object.object->proto;
                 Push(start ? vm_.GetOf(start, vm_.ToString(name)) : Value{});
                 break;
             }
@@ -986,7 +1028,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kStoreRegister:
             if (length >= 1) {
                 const uint8_t r = c[payload];
-                if (r < act_.registerCount) act_.registers[r] = Top();
+                if (Value* reg = act_.Register(r)) *reg = Top();
             }
             break;
         case kConstantPool: {

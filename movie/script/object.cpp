@@ -3,12 +3,7 @@
 namespace movie::script {
 
 std::string Object::Key(std::string_view name) const {
-    std::string key(name);
-    if (!caseSensitive_) {
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
+    return caseSensitive_ ? std::string(name) : FoldCase(name);
 }
 
 Property* Object::Find(std::string_view name) {

@@ -72,6 +72,8 @@ class Object {
 
     ObjectKind kind;
     Object* proto;
+    // The attributes of the __proto__ link, which scripts may change to delete it.
+    uint32_t protoFlags = kDontEnum | kDontDelete;
 
     // Functions: exactly one of these is set.
     std::unique_ptr<ScriptFunction> script;
@@ -92,6 +94,8 @@ class Object {
         Value data;
     };
     std::unordered_map<std::string, Watch> watches;  // by key
+    // How many getters, setters and watchers of each property (by key) are running now.
+    std::unordered_map<std::string, uint32_t> busy;
 
     // The key of a name in this object's table: names ignore case before version 7.
     std::string Key(std::string_view name) const;

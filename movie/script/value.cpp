@@ -1,9 +1,12 @@
 #include "movie/script/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "movie/script/case_map.h"
 
 namespace movie::script {
 
@@ -49,6 +52,10 @@ namespace {
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
 }  // namespace
@@ -129,16 +136,32 @@ double StringToNumber(std::string_view text, int version) {
 }
 
 bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
+    if (caseSensitive) return a == b;
+    if (IsAscii(a) && IsAscii(b)) return SameLabel(a, b);
+    return FoldCase(a) == FoldCase(b);
+}
+
+bool SameLabel(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (!caseSensitive) {
-            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        }
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
         if (x != y) return false;
     }
     return true;
+}
+
+std::string FoldCase(std::string_view name) {
+    std::string out(name);
+    if (IsAscii(name)) {
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    std::u16string units = DecodeUtf16(name);
+    for (char16_t& c : units) c = ToLowerChar(c);
+    return EncodeUtf16(units);
 }
 
 int32_t ToInt32(double n) {

@@ -80,8 +80,13 @@ std::string NumberToRadix(double n, int radix);
 // Text to number. Before version 5 (SWF 4 rules) a text that is not a number gives 0.
 double StringToNumber(std::string_view text, int version);
 
-// Whether two names are the same, ignoring ASCII case unless `caseSensitive`.
+// Whether two names are the same, ignoring case (the player's case tables) unless
+// `caseSensitive`.
 bool SameName(std::string_view a, std::string_view b, bool caseSensitive);
+// Frame labels and linkage names: the same ignoring the case of ASCII letters only.
+bool SameLabel(std::string_view a, std::string_view b);
+// A name with every letter made lower case, the key names without case are kept under.
+std::string FoldCase(std::string_view name);
 
 // ECMA ToInt32 / ToUint32 of a number already converted.
 int32_t ToInt32(double n);

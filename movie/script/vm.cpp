@@ -59,6 +59,31 @@ int ClipPropertyIndex(std::string_view name) {
     return -1;
 }
 
+// The player runs at most this many of one property's getters, setters and watchers at once;
+// past that a read gives the value kept under them and a write stores it there.
+constexpr uint32_t kAccessorDepth = 65;
+
+// One getter, setter or watcher call of a property, counted while it runs.
+class AccessorCall {
+  public:
+    AccessorCall(Object* holder, std::string key) : holder_(holder), key_(std::move(key)) {
+        allowed_ = ++holder_->busy[key_] <= kAccessorDepth;
+    }
+    ~AccessorCall() {
+        // A property deleted meanwhile took its count with it.
+        const auto it = holder_->busy.find(key_);
+        if (it != holder_->busy.end() && --it->second == 0) holder_->busy.erase(it);
+    }
+    AccessorCall(const AccessorCall&) = delete;
+    AccessorCall& operator=(const AccessorCall&) = delete;
+    bool Allowed() const { return allowed_; }
+
+  private:
+    Object* holder_;
+    std::string key_;
+    bool allowed_ = false;
+};
+
 }  // namespace
 
 Vm::Vm(int version, ClipHost& host, ScriptLimits limits)
@@ -185,6 +210,8 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
         if (p != nullptr && Visible(*p)) {
             found = true;
             if (p->IsVirtual()) {
+                AccessorCall call(o, o->Key(name));
+                if (!call.Allowed()) return p->value;
                 Object* getter = p->getter;
                 return Call(Value::Obj(getter), self, {});
             }
@@ -223,16 +250,30 @@ Value Vm::Get(const Value& target, std::string_view name) {
     }
 }
 
+Value Vm::KeptValue(Object* object, std::string_view name) {
+    if (object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField)
+        return GetOf(object, name);
+    if (SameName(name, "__proto__", version_ >= 7) && object->Find(name) == nullptr)
+        return Value::Obj(object->proto);
+    int hops = 0;
+    for (Object* o = object; o != nullptr && hops < 256; o = o->proto, ++hops) {
+        const Property* p = o->Find(name);
+        if (p != nullptr && Visible(*p)) return p->value;
+    }
+    return {};
+}
+
 Value Vm::GetOf(Object* object, std::string_view name) {
     bool found = false;
     Value v = GetProperty(object, Value::Obj(object), name, found);
     if (!found && object != nullptr) {
-        // __resolve stands in for missing properties.
+        // __resolve stands in for missing properties: the nearest one that holds a script
+        // object (a primitive or a clip there is passed over), called if it is a function.
         Object* o = object;
         for (int hops = 0; o != nullptr && hops < 256; ++hops, o = o->proto) {
             const Property* p = o->Find("__resolve");
             if (p != nullptr && !p->IsVirtual() && p->value.IsObject() &&
-                p->value.object->IsFunction()) {
+                p->value.object->kind != ObjectKind::Clip) {
                 Value n = Value::Str(std::string(name));
                 return Call(p->value, Value::Obj(object), Args(&n, 1));
             }
@@ -248,9 +289,15 @@ bool Vm::SetWithSetter(Object* object, const Value& self, std::string_view name,
         if (p == nullptr || !Visible(*p)) continue;
         if (!p->IsVirtual()) return false;
         if (p->setter != nullptr) {
-            Object* setter = p->setter;
-            Call(Value::Obj(setter), self, Args(&value, 1));
+            AccessorCall call(o, o->Key(name));
+            if (call.Allowed()) {
+                Object* setter = p->setter;
+                Call(Value::Obj(setter), self, Args(&value, 1));
+            }
         }
+        // The value is kept under the accessors too, for reads that come when they are busy.
+        if (Property* kept = o->Find(name); kept != nullptr && kept->IsVirtual())
+            kept->value = value;
         return true;
     }
     return false;
@@ -267,40 +314,40 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
         const int index = ClipPropertyIndex(name);
         if (index >= 0 && host_.SetClipProperty(object->clipId, index, value)) return;
     }
-    if (SameName(name, "__proto__", version_ >= 7)) {
-        // The link follows an object; anything else is kept as a plain value and cuts the link.
-        object->proto = value.IsObject() ? value.object : nullptr;
-        if (value.IsObject()) {
-            object->Remove(name);
-        } else {
-            Property& p = object->Ensure("__proto__");
-            p.value = value;
-            p.flags = kDontEnum;
-        }
-        return;
-    }
     Value stored = value;
     if (!object->watches.empty()) {
         auto w = object->watches.find(object->Key(name));
         if (w != object->watches.end() && w->second.callback != nullptr) {
-            Object::Watch watch = w->second;
-            // A watcher setting the property itself does not call itself again.
-            object->watches.erase(w);
-            Value old = GetOf(object, name);
-            Value args[] = {Value::Str(std::string(name)), old, value, watch.data};
-            try {
-                stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
-            } catch (...) {
-                // The watcher gave nothing back: the property is left undefined.
-                object->watches.emplace(object->Key(name), watch);
-                if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
-                    Property* p = object->Find(name);
-                    if (p == nullptr || !(p->flags & kReadOnly)) object->Ensure(name).value = Value{};
+            const Object::Watch watch = w->second;
+            AccessorCall call(object, w->first);
+            if (call.Allowed()) {
+                Value args[] = {Value::Str(std::string(name)), KeptValue(object, name), value,
+                                watch.data};
+                try {
+                    stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
+                } catch (...) {
+                    // The watcher gave nothing back: the property is left undefined.
+                    if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
+                        Property* p = object->Find(name);
+                        if (p == nullptr || !(p->flags & kReadOnly))
+                            object->Ensure(name).value = Value{};
+                    }
+                    throw;
                 }
-                throw;
             }
-            object->watches.emplace(object->Key(name), watch);
         }
+    }
+    if (SameName(name, "__proto__", version_ >= 7)) {
+        // The link follows an object; anything else is kept as a plain value and cuts the link.
+        object->proto = stored.IsObject() ? stored.object : nullptr;
+        if (stored.IsObject()) {
+            object->Remove(name);
+        } else {
+            Property& p = object->Ensure("__proto__");
+            p.value = stored;
+            p.flags = kDontEnum;
+        }
+        return;
     }
     if (SetWithSetter(object, Value::Obj(object), name, stored)) return;
     Property* existing = object->Find(name);
@@ -362,7 +409,14 @@ bool Vm::HasOwn(Object* object, std::string_view name) {
 bool Vm::Delete(Object* object, std::string_view name) {
     if (object == nullptr) return false;
     Property* p = object->Find(name);
+    if (p == nullptr && SameName(name, "__proto__", version_ >= 7)) {
+        if (object->proto == nullptr || (object->protoFlags & kDontDelete)) return false;
+        object->proto = nullptr;
+        return true;
+    }
     if (p == nullptr || (p->flags & kDontDelete)) return false;
+    // A property made again under the same name starts with none of its accessors running.
+    object->busy.erase(object->Key(name));
     return object->Remove(name);
 }
 
@@ -396,8 +450,10 @@ Value Vm::ToPrimitive(const Value& v, bool preferString) {
     // The player calls valueOf (toString for dates and strings wanted) and takes what it gives,
     // even an object; an object with neither method converts to undefined.
     const bool stringFirst = preferString || o->kind == ObjectKind::Date;
+    // The methods are looked up without __resolve.
     for (const char* name : {stringFirst ? "toString" : "valueOf", stringFirst ? "valueOf" : "toString"}) {
-        Value fn = GetOf(o, name);
+        bool found = false;
+        Value fn = GetProperty(o, v, name, found);
         if (fn.IsObject() && fn.object->IsFunction()) return Call(fn, v, {});
     }
     return {};
@@ -606,12 +662,21 @@ bool Vm::InstanceOf(const Value& v, Object* ctor) {
     Value protoValue = GetOf(ctor, "prototype");
     if (!protoValue.IsObject()) return false;
     Object* proto = protoValue.object;
+    // Interfaces count with the interfaces they extend, which they implement in turn.
+    std::vector<Object*> interfaces;
     int hops = 0;
     for (Object* o = v.object->proto; o != nullptr && hops < 256; o = o->proto, ++hops) {
         if (o == proto) return true;
-        for (Object* i : o->interfaces) {
-            if (i == ctor) return true;
-        }
+        interfaces.insert(interfaces.end(), o->interfaces.begin(), o->interfaces.end());
+    }
+    for (size_t k = 0; k < interfaces.size() && k < 4096; ++k) {
+        Object* i = interfaces[k];
+        if (i == ctor) return true;
+        bool found = false;
+        const Value p = GetProperty(i, Value::Obj(i), "prototype", found);
+        if (!p.IsObject()) continue;
+        const auto& more = p.object->interfaces;
+        interfaces.insert(interfaces.end(), more.begin(), more.end());
     }
     return false;
 }
@@ -630,11 +695,12 @@ Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
     if (!fn.IsObject()) return {};
     Object* f = fn.object;
     if (f->kind == ObjectKind::SuperRef) {
-        // super(...) runs the constructor of the class above the one running now.
+        // super(...) runs the constructor of the class above the one running now, found
+        // without __resolve and never on a clip.
         Object* h = f->superProto;
-        if (h == nullptr) return {};
-        Value ctor = GetOf(h, "__constructor__");
-        if (!ctor.IsObject() && h->proto) ctor = GetOf(h->proto, "constructor");
+        if (h == nullptr || h->kind == ObjectKind::Clip) return {};
+        bool found = false;
+        Value ctor = GetProperty(h, Value::Obj(h), "__constructor__", found);
         if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
         return Call(ctor, f->superThis, args, h->proto);
     }

@@ -89,6 +89,15 @@ struct Activation {
     // DefineFunction2 bodies find `this` as a local variable, which the function may leave out.
     bool thisIsLocal = false;
     Object* locals = nullptr;  // the function's activation object
+    // The block that was running when this function was called: a register past the
+    // function's own count is that block's register.
+    Activation* caller = nullptr;
+
+    Value* Register(size_t r) {
+        for (Activation* a = this; a != nullptr; a = a->caller)
+            if (r < a->registerCount) return &a->registers[r];
+        return nullptr;
+    }
 };
 
 class Vm {
@@ -221,6 +230,8 @@ class Vm {
   private:
     void InstallBuiltins();
     Value GetProperty(Object* object, const Value& self, std::string_view name, bool& found);
+    // What a watcher is told a property held: its value without calling a getter.
+    Value KeptValue(Object* object, std::string_view name);
     bool SetWithSetter(Object* object, const Value& self, std::string_view name,
                        const Value& value);
     Object* ResolvePathFrom(Activation& act, Object* base, std::string_view path,
@@ -240,6 +251,7 @@ class Vm {
     Object* clipProto_ = nullptr;
     Object* textFieldProto_ = nullptr;
     int codeVersion_ = 0;  // the version of the code running now, set by the interpreter
+    Activation* running_ = nullptr;  // the block the interpreter runs now
     uint32_t callDepth_ = 0;
     uint64_t actionsThisFrame_ = 0;
     bool aborted_ = false;

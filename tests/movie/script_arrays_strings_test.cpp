@@ -119,4 +119,35 @@ TEST(ScriptStrings, MethodsCountUtf16Units) {
     EXPECT_EQ(RunCode(w).lines, std::vector<std::string>{"2"});
 }
 
+// The SWF 4 string actions count UTF-16 units and wrap their numbers to 32 bits, so an index
+// at the bottom of that range must not overflow when it is made to count from 0.
+TEST(ScriptStrings, StringActionsCountUnitsAndWrapTheirNumbers) {
+    const std::string emoji = "\xf0\x9f\x98\x8b";
+    struct S {
+        std::string text;
+        double index, count;
+        std::string expected;
+    };
+    const S cases[] = {
+        {emoji + "ab", 1, 2, emoji},
+        {emoji + "ab", 3, 1, "a"},
+        {"abc", -2147483648.0, 2, "ab"},
+        {"abc", 4294967298.0, 1, "b"},
+        {"abc", 2, -1, "bc"},
+        {"abc", 9, 1, ""},
+    };
+    for (const auto& c : cases) {
+        ActionWriter w;
+        w.Push({c.text, c.index, c.count}).Op(op::kStringExtract).Op(op::kTrace);
+        EXPECT_EQ(RunCode(w, 6).lines, std::vector<std::string>{c.expected})
+            << c.text << " from " << c.index;
+    }
+    // A character outside the 16-bit plane reads as its lone first unit, and a lone surrogate
+    // made from a code comes out as the replacement character.
+    ActionWriter w;
+    w.Push({emoji}).Op(op::kCharToAscii).Op(op::kTrace);
+    w.Push({static_cast<double>(0xd801)}).Op(op::kAsciiToChar).Op(op::kTrace);
+    EXPECT_EQ(RunCode(w, 6).lines, (std::vector<std::string>{"65533", "\xef\xbf\xbd"}));
+}
+
 }  // namespace
