@@ -193,6 +193,9 @@ struct Timeline {
 struct Sprite {
     uint16_t id = 0;
     uint16_t headerFrameCount = 0;
+    // Bytes of the sprite's own tags (its tag's body after the id and the frame count): what a
+    // clip of it reports as its size in bytes.
+    uint32_t tagBytes = 0;
     Timeline timeline;
 };
 

@@ -193,6 +193,7 @@ class TimelineReader {
         sprite.id = body.U16();
         sprite.headerFrameCount = body.U16();
         if (body.Failed()) return true;
+        sprite.tagBytes = static_cast<uint32_t>(body.Remaining());
         TimelineReader nested(movie_, context_, true);
         if (!nested.Read(body, sprite.timeline)) return false;
         Define(sprite.id, std::move(sprite));

@@ -130,6 +130,9 @@ void TimelineRunner::Advance(TimelineState& state, bool loop) {
     if (state.bornTick == tick_ || !state.playing) return;
     const uint32_t nesting = NestingOf(state);
     if (state.currentFrame + 1 < state.frameCount) {
+        // The main timeline waits on its last frame when the header counts frames the file
+        // lacks, as it would for frames still loading; only a jump goes past it.
+        if (&state == root_ && state.currentFrame + 1 >= state.timeline->frames.size()) return;
         StepForward(state, nesting);
     } else if (state.frameCount > 1) {
         if (loop) {

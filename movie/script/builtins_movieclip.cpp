@@ -201,8 +201,9 @@ Value GlobalToLocal(Vm& vm, const Value& self, Args args) {
 }
 
 Value BytesTotal(Vm& vm, const Value& self, Args) {
-    if (!ClipOf(vm, self)) return {};
-    return Value::Number(EngineOf(vm).LoadedMovie().fileLength);
+    const uint64_t clip = ClipOf(vm, self);
+    if (!clip) return {};
+    return Value::Number(EngineOf(vm).ByteSize(clip));
 }
 
 Value Nothing(Vm&, const Value&, Args) {

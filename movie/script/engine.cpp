@@ -488,6 +488,14 @@ uint32_t ScriptEngine::LoadedFrames(uint64_t clipId) {
     return TotalFrames(clipId);
 }
 
+uint32_t ScriptEngine::ByteSize(uint64_t clipId) {
+    if (clipId == 1) return movie_.fileLength;
+    auto found = Find(clipId);
+    const Character* c = found.object ? found.object->character : nullptr;
+    const auto* sprite = c ? std::get_if<Sprite>(c) : nullptr;
+    return sprite ? sprite->tagBytes : 0;
+}
+
 void ScriptEngine::Request(const std::string& url, const std::string& target) {
     if (output_.request) output_.request(url, target);
 }

@@ -80,6 +80,8 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // The clip's bounds in the coordinates of `space` (its own when null), in twips.
     Rect Bounds(uint64_t clipId, uint64_t spaceId);
     Matrix WorldMatrix(uint64_t clipId);
+    // getBytesTotal: the whole file for the main timeline, the sprite's own tags for a clip.
+    uint32_t ByteSize(uint64_t clipId);
     const Movie& LoadedMovie() const { return movie_; }
 
   private:

@@ -321,6 +321,25 @@ void Interpreter::GotoFrame2(uint8_t flags, double bias) {
     vm_.Host().GotoFrame(target->clipId, index, play);
 }
 
+bool Interpreter::FrameLoaded(Object* clip, const Value& frame) {
+    // Every movie here is loaded whole, so a frame waits only when it lies past the most frames
+    // a timeline can have (16000). The number goes through the player's 32-bit arithmetic, so
+    // 0, NaN and numbers that wrap below 0 name no frame to wait for. A string or a fraction is
+    // a label, and a label the timeline lacks has nothing to wait for either.
+    constexpr int32_t kMostFrames = 16000;
+    if (clip == nullptr) return true;
+    if (frame.IsNumber() || frame.IsUndefined() || frame.IsNull() || frame.IsBool()) {
+        const double n = vm_.ToNumber(frame);
+        if (std::isfinite(n) && n != std::trunc(n)) return true;
+        const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(n)) - 1u);
+        return index <= kMostFrames;
+    }
+    const std::string text = vm_.ToString(frame);
+    const double n = StringToNumber(text, vm_.Version());
+    if (!std::isnan(n)) return FrameLoaded(clip, Value::Number(n));
+    return true;
+}
+
 Interpreter::Completion Interpreter::With(size_t payload, size_t length, size_t& pc,
                                           size_t end) {
     Completion out;
@@ -1001,25 +1020,18 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kWaitForFrame:
         case kWaitForFrame2: {
-            Value frame;
             size_t skip = 0;
+            Value frame;
             if (code == kWaitForFrame) {
                 if (length < 3) break;
-                frame = Value::Number(U16(c, payload));
+                frame = Value::Number(U16(c, payload) + 1.0);
                 skip = c[payload + 2];
             } else {
                 if (length < 1) break;
                 skip = c[payload];
-                const Value f = Pop();
-                frame = Value::Number(number(f) - 1);
+                frame = Pop();
             }
-            Object* t = clipOf(act_.target);
-            bool loaded = false;
-            if (t) {
-                const double n = number(frame);
-                loaded = !std::isnan(n) && n < vm_.Host().LoadedFrames(t->clipId);
-                if (n >= vm_.Host().TotalFrames(t->clipId)) loaded = true;
-            }
+            const bool loaded = FrameLoaded(clipOf(act_.target), frame);
             if (!loaded) {
                 // Skip the next `skip` actions.
                 for (size_t i = 0; i < skip && pc < end; ++i) {
