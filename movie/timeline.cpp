@@ -123,7 +123,7 @@ void TimelineRunner::Goto(TimelineState& state, uint32_t frame, bool play, bool 
         size_t unlimited = SIZE_MAX;
         JumpTo(state, frame, nesting, unlimited);
     }
-    ReportActions(state, frame);
+    ReportActions(state, frame, false);
 }
 
 void TimelineRunner::Advance(TimelineState& state, bool loop) {
@@ -139,7 +139,7 @@ void TimelineRunner::Advance(TimelineState& state, bool loop) {
             // Back to frame 0 replays that frame alone: never worth refusing.
             size_t unlimited = SIZE_MAX;
             JumpTo(state, 0, nesting, unlimited);
-            ReportActions(state, 0);
+            ReportActions(state, 0, false);
         } else {
             state.playing = false;
         }
@@ -198,14 +198,17 @@ bool TimelineRunner::JumpTo(TimelineState& state, uint32_t frame, uint32_t nesti
                 events_->InitActionsReached(init);
     }
     state.currentFrame = frame;
+    // Actions that stand before every display tag of the destination come before what the
+    // new objects queue (their own first frames), as when the frame is entered by playing.
+    ReportActions(state, frame, true);
     Materialize(state, list, nesting);
     return true;
 }
 
-void TimelineRunner::ReportActions(TimelineState& state, uint32_t frame) {
+void TimelineRunner::ReportActions(TimelineState& state, uint32_t frame, bool leading) {
     if (events_ == nullptr || frame >= state.timeline->frames.size()) return;
     for (const ActionBlock& block : state.timeline->frames[frame].actions)
-        events_->ActionsReached(state, block);
+        if ((block.afterTags == 0) == leading) events_->ActionsReached(state, block);
 }
 
 void TimelineRunner::ApplyTags(PlacementList& list, const Timeline& timeline, uint32_t frame,

@@ -107,7 +107,8 @@ class TimelineRunner {
     void StepForward(TimelineState& state, uint32_t nesting);
     // False, and nothing changed, when the jump would replay more tags than `budget` has left.
     bool JumpTo(TimelineState& state, uint32_t frame, uint32_t nesting, size_t& budget);
-    void ReportActions(TimelineState& state, uint32_t frame);
+    // The frame's action blocks that stand before all its display tags (`leading`), or the others.
+    void ReportActions(TimelineState& state, uint32_t frame, bool leading);
     void ApplyTags(PlacementList& list, const Timeline& timeline, uint32_t frame, size_t from = 0,
                    size_t to = SIZE_MAX) const;
     void Materialize(TimelineState& state, const PlacementList& list, uint32_t nesting);

@@ -68,8 +68,14 @@ Object* ScriptEngine::MakeClipObject(DisplayObject& object) {
 }
 
 void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
-    // Objects placed without a name are named by the order they were made in.
-    if (object.name.empty() && !object.dynamic) object.name = "instance" + std::to_string(++instances_);
+    // Objects placed without a name are named by the order they were made in. Only clips,
+    // buttons and edit texts take a number: shapes, morphs and static text are no script objects.
+    const bool named = object.character == nullptr ||
+                       std::holds_alternative<Sprite>(*object.character) ||
+                       std::holds_alternative<Button>(*object.character) ||
+                       std::holds_alternative<EditText>(*object.character);
+    if (object.name.empty() && !object.dynamic && named)
+        object.name = "instance" + std::to_string(++instances_);
     ClipInfo info;
     info.clipActions = object.clipActions;
     const bool clip = object.character == nullptr || std::holds_alternative<Sprite>(*object.character);
