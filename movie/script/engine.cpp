@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kEventLoad = 1u << 0;
 constexpr uint32_t kEventEnterFrame = 1u << 1;
 constexpr uint32_t kEventUnload = 1u << 2;
+constexpr uint32_t kEventInitialize = 1u << 9;
+constexpr uint32_t kEventConstruct = 1u << 18;
 
 }  // namespace
 
@@ -37,21 +39,27 @@ ScriptEngine::~ScriptEngine() {
 
 // --- timeline events -----------------------------------------------------------------------
 
-Object* ScriptEngine::MakeClipObject(DisplayObject& object) {
-    Object* proto = vm_.ClipProto();
-    // A sprite exported under a registered class name takes that class's prototype.
+Value ScriptEngine::RegisteredClass(uint16_t characterId) {
     Value registry = vm_.GetOf(vm_.Global(), "__registeredClasses");
     Value ctor;
-    if (registry.IsObject()) {
-        for (const auto& [name, id] : movie_.exports) {
-            if (id != object.characterId) continue;
-            Value c = vm_.GetOf(registry.object, name);
-            if (c.IsObject() && c.object->IsFunction()) {
-                ctor = c;
-                Value p = vm_.GetOf(c.object, "prototype");
-                if (p.IsObject()) proto = p.object;
-            }
-        }
+    if (!registry.IsObject()) return ctor;
+    for (const auto& [name, id] : movie_.exports) {
+        if (id != characterId) continue;
+        Value c = vm_.GetOf(registry.object, name);
+        if (c.IsObject() && c.object->IsFunction()) ctor = c;
+    }
+    return ctor;
+}
+
+Object* ScriptEngine::MakeClipObject(DisplayObject& object) {
+    Object* proto = vm_.ClipProto();
+    // A sprite exported under a registered class name takes that class's prototype. A clip the
+    // timeline places looks its class up when it is constructed, after the frame's init actions
+    // may have registered it.
+    const Value ctor = object.dynamic ? RegisteredClass(object.characterId) : Value{};
+    if (ctor.IsObject()) {
+        Value p = vm_.GetOf(ctor.object, "prototype");
+        if (p.IsObject()) proto = p.object;
     }
     Object* o = vm_.Allocate(ObjectKind::Clip, proto);
     o->clipId = object.id;
@@ -81,7 +89,45 @@ void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
     const bool clip = object.character == nullptr || std::holds_alternative<Sprite>(*object.character);
     if (clip) info.object = MakeClipObject(object);
     clips_[object.id] = info;
-    if (clip) QueueClipEvent(object.id, kEventLoad, "onLoad");
+    if (!clip) return;
+    // A placed clip runs its initialize handlers, then (once every clip the placing made has
+    // run those) its construct handlers and its class's constructor, all before the frame's
+    // actions; its load event waits its turn among them. The clip and the clips its first
+    // frame places go in the order they were made.
+    if (!object.dynamic && info.object != nullptr) {
+        for (const ClipAction& a : ClipActionsWith(info.clipActions, kEventInitialize))
+            initializeQueue_.push_back(Job{object.id, a.code, info.object, {}});
+        Job construct;
+        construct.clipId = object.id;
+        construct.self = info.object;
+        construct.method = "\x01construct";
+        constructQueue_.push_back(construct);
+    }
+    QueueClipEvent(object.id, kEventLoad, "onLoad");
+}
+
+std::vector<ClipAction> ScriptEngine::ClipActionsWith(const std::vector<ClipAction>* actions,
+                                                      uint32_t eventFlag) {
+    std::vector<ClipAction> out;
+    if (actions != nullptr)
+        for (const ClipAction& a : *actions)
+            if (a.events & eventFlag) out.push_back(a);
+    return out;
+}
+
+void ScriptEngine::Construct(const Job& job) {
+    auto it = clips_.find(job.clipId);
+    if (it == clips_.end()) return;
+    for (const ClipAction& a : ClipActionsWith(it->second.clipActions, kEventConstruct))
+        vm_.RunBlock(a.code, job.self);
+    auto found = Find(job.clipId);
+    if (found.object == nullptr) return;
+    const Value ctor = RegisteredClass(found.object->characterId);
+    if (!ctor.IsObject()) return;
+    Value p = vm_.GetOf(ctor.object, "prototype");
+    if (p.IsObject()) job.self->proto = p.object;
+    vm_.Hidden(job.self, "__constructor__", ctor);
+    vm_.CallHandler(ctor, Value::Obj(job.self), {});
 }
 
 void ScriptEngine::ObjectRemoved(DisplayObject& object) {
@@ -125,10 +171,17 @@ void ScriptEngine::RunQueue() {
     if (running_) return;  // a job already runs the queue
     running_ = true;
     size_t guard = 0;
-    while ((!queue_.empty() || !initQueue_.empty()) && ++guard < 1'000'000) {
-        std::deque<Job>& from = initQueue_.empty() ? queue_ : initQueue_;
-        Job job = std::move(from.front());
-        from.pop_front();
+    while (++guard < 1'000'000) {
+        std::deque<Job>* from = nullptr;
+        for (std::deque<Job>* q : {&initQueue_, &initializeQueue_, &constructQueue_, &queue_}) {
+            if (!q->empty()) {
+                from = q;
+                break;
+            }
+        }
+        if (from == nullptr) break;
+        Job job = std::move(from->front());
+        from->pop_front();
         if (vm_.Aborted()) continue;
         if (job.code && job.self == nullptr) {
             Object* clip = ClipObject(job.clipId);
@@ -136,6 +189,8 @@ void ScriptEngine::RunQueue() {
         } else if (job.code) {
             // A clip event handler runs with the clip as its timeline.
             vm_.RunBlock(job.code, job.self);
+        } else if (job.method == "\x01construct") {
+            Construct(job);
         } else if (job.method == "\x01constructor") {
             Value ctor = vm_.GetOf(job.self, "__constructor__");
             if (ctor.IsObject() && ctor.object->IsFunction())
@@ -148,16 +203,27 @@ void ScriptEngine::RunQueue() {
     }
     queue_.clear();
     initQueue_.clear();
+    initializeQueue_.clear();
+    constructQueue_.clear();
     running_ = false;
 }
 
-void ScriptEngine::EnterFrameEvents() {
+std::vector<uint64_t> ScriptEngine::LiveClips() const {
     std::vector<uint64_t> ids;
     ids.reserve(clips_.size());
     for (const auto& [id, info] : clips_)
         if (info.object != nullptr) ids.push_back(id);
     std::sort(ids.rbegin(), ids.rend());
+    return ids;
+}
+
+void ScriptEngine::EnterFrameEvents(const std::vector<uint64_t>& ids) {
+    // They run before the actions of the frames just entered, newest clip first; only clips
+    // that were there before the tick and are still there get one.
+    std::deque<Job> frameJobs;
+    frameJobs.swap(queue_);
     for (uint64_t id : ids) QueueClipEvent(id, kEventEnterFrame, "onEnterFrame");
+    for (Job& job : frameJobs) queue_.push_back(std::move(job));
 }
 
 void ScriptEngine::RunTimers() {
@@ -186,9 +252,9 @@ void ScriptEngine::RunTimers() {
 
 void ScriptEngine::Tick(bool loopRoot) {
     vm_.NewFrame();
+    const std::vector<uint64_t> before = LiveClips();
     runner_.Tick(root_, loopRoot);
-    RunQueue();
-    EnterFrameEvents();
+    EnterFrameEvents(before);
     RunQueue();
     RunTimers();
     RunQueue();

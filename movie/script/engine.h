@@ -99,9 +99,15 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     void Queue(Job job) { queue_.push_back(std::move(job)); }
     void QueueClipEvent(uint64_t id, uint32_t eventFlag, const std::string& method);
     void RunTimers();
-    void EnterFrameEvents();
+    std::vector<uint64_t> LiveClips() const;  // newest first
+    void EnterFrameEvents(const std::vector<uint64_t>& ids);
     void Collect();
     Object* MakeClipObject(DisplayObject& object);
+    // The class registered for the sprite's export name, or undefined.
+    Value RegisteredClass(uint16_t characterId);
+    static std::vector<ClipAction> ClipActionsWith(const std::vector<ClipAction>* actions,
+                                                   uint32_t eventFlag);
+    void Construct(const Job& job);
     TimelineRunner::Found Find(uint64_t id) { return runner_.Find(id); }
     bool CaseSensitive() const { return movie_.version >= 7; }
 
@@ -114,6 +120,8 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     std::unordered_map<uint64_t, ClipInfo> clips_;
     std::deque<Job> queue_;
     std::deque<Job> initQueue_;
+    std::deque<Job> initializeQueue_;  // initialize handlers of clips just placed
+    std::deque<Job> constructQueue_;   // construct handlers and class constructors
     std::unordered_set<const InitActionBlock*> initDone_;
     double time_ = 0;
     uint64_t instances_ = 0;
