@@ -207,7 +207,8 @@ class TimelineReader {
             std::string name = body.String();
             if (body.Failed()) break;
             if (!context_.TakeLabel(name.size())) return false;
-            movie_.exports.emplace(std::move(name), id);
+            // A name exported again names the later character.
+            movie_.exports.insert_or_assign(std::move(name), id);
         }
         return true;
     }

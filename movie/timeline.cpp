@@ -273,8 +273,10 @@ void TimelineRunner::Materialize(TimelineState& state, const PlacementList& list
         }
         DisplayObject& object = it->second;
         if (object.dynamic) continue;
-        object.matrix = placement.matrix;
-        object.colorTransform = placement.colorTransform;
+        if (!object.scriptTransformed) {
+            object.matrix = placement.matrix;
+            object.colorTransform = placement.colorTransform;
+        }
         object.ratio = placement.ratio;
         object.name = placement.name;
         object.clipDepth = placement.clipDepth;

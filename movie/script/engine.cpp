@@ -22,6 +22,7 @@ ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineS
     : movie_(movie), runner_(runner), root_(root), output_(std::move(output)),
       vm_(movie.version, *this, limits) {
     InstallMovieClipBuiltins(vm_, *this);
+    InstallColorBuiltins(vm_);
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
     rootObject_->clipId = 1;
     clips_[1] = ClipInfo{rootObject_, nullptr};
@@ -470,6 +471,7 @@ bool ScriptEngine::SetClipProperty(uint64_t clipId, int index, const Value& valu
     }
     // Read-only properties and the ones the main timeline does not have ignore a write.
     if (o == nullptr) return index < 22;
+    if (index <= 3 || index == 6 || (index >= 8 && index <= 10)) o->scriptTransformed = true;
     Matrix& m = o->matrix;
     const double xscale = std::sqrt(m.a * m.a + m.b * m.b);
     const double yscale = std::sqrt(m.c * m.c + m.d * m.d);

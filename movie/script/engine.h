@@ -83,6 +83,8 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // getBytesTotal: the whole file for the main timeline, the sprite's own tags for a clip.
     uint32_t ByteSize(uint64_t clipId);
     const Movie& LoadedMovie() const { return movie_; }
+    // The display object of a live clip (null for the main timeline and for clips gone).
+    DisplayObject* Display(uint64_t clipId) { return Find(clipId).object; }
 
   private:
     struct Job {
@@ -130,5 +132,6 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
 };
 
 void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);
+void InstallColorBuiltins(Vm& vm);
 
 }  // namespace movie::script
