@@ -45,11 +45,27 @@ int64_t FrameArg(Vm& vm, uint64_t clip, const Value& v, bool& isLabel, std::stri
 
 template <bool Play>
 Value GotoAnd(Vm& vm, const Value& self, Args args) {
-    const uint64_t clip = ClipOf(vm, self);
+    uint64_t clip = ClipOf(vm, self);
     if (!clip || args.empty()) return {};
+    Value where = args[0];
+    // "path:frame" names a frame of another timeline, the path read from this clip.
+    if (where.IsString()) {
+        const std::string& text = where.Text();
+        const auto colon = text.rfind(':');
+        if (colon != std::string::npos) {
+            Activation act;
+            act.target = act.baseClip = self.object;
+            act.self = self;
+            act.version = vm.Version();
+            Object* target = vm.ResolvePath(act, self.object, std::string_view(text).substr(0, colon));
+            clip = ClipOf(vm, target ? Value::Obj(target) : Value{});
+            if (!clip) return {};
+            where = Value::Str(text.substr(colon + 1));
+        }
+    }
     bool isLabel = false;
     std::string label;
-    const int64_t frame = FrameArg(vm, clip, args[0], isLabel, label);
+    const int64_t frame = FrameArg(vm, clip, where, isLabel, label);
     if (isLabel) {
         vm.Host().GotoLabel(clip, label, Play);
     } else if (frame >= 0) {

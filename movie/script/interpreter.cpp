@@ -297,6 +297,14 @@ void Interpreter::GotoFrame2(uint8_t flags, double bias) {
     Value frame = Pop();
     const bool play = (flags & 1) != 0;
     Object* target = act_.target;
+    // Only a whole number is a frame number; anything else (a fraction, undefined, false, an
+    // object) is read as text, so it names a label ("undefined", "4.123").
+    if (frame.IsNumber()) {
+        const double n = frame.number;
+        if (std::isfinite(n) && n != std::trunc(n)) frame = Value::Str(vm_.ToString(frame));
+    } else if (!frame.IsString()) {
+        frame = Value::Str(vm_.ToString(frame));
+    }
     if (frame.IsString()) {
         std::string text = frame.Text();
         const auto colon = text.rfind(':');
@@ -306,7 +314,7 @@ void Interpreter::GotoFrame2(uint8_t flags, double bias) {
         }
         if (target == nullptr || target->kind != ObjectKind::Clip) return;
         const double n = StringToNumber(text, vm_.Version());
-        if (!std::isnan(n)) {
+        if (std::isfinite(n) && n == std::trunc(n)) {
             vm_.Host().GotoFrame(target->clipId, static_cast<int64_t>(n + bias) - 1, play);
         } else {
             vm_.Host().GotoLabel(target->clipId, text, play);
@@ -991,7 +999,9 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kGotoFrame:
             if (length >= 2) {
-                if (Object* t = clipOf(act_.target))
+                // A frame past the timeline's end is no frame to go to.
+                Object* t = clipOf(act_.target);
+                if (t && U16(c, payload) < vm_.Host().TotalFrames(t->clipId))
                     vm_.Host().GotoFrame(t->clipId, U16(c, payload), false);
             }
             break;
