@@ -97,7 +97,7 @@ void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
     // frame places go in the order they were made.
     if (!object.dynamic && info.object != nullptr) {
         for (const ClipAction& a : ClipActionsWith(info.clipActions, kEventInitialize))
-            initializeQueue_.push_back(Job{object.id, a.code, info.object, {}});
+            initializeQueue_.push_back(Job{object.id, a.code, info.object, {}, {}});
         Job construct;
         construct.clipId = object.id;
         construct.self = info.object;
@@ -136,24 +136,26 @@ void ScriptEngine::ObjectRemoved(DisplayObject& object) {
     if (it == clips_.end()) return;
     ClipInfo info = it->second;
     if (info.object != nullptr) {
+        // While its unload handlers run, the clip still names itself by the path it had.
+        const std::string path = TargetPath(object.id, false);
         if (info.clipActions) {
             for (const ClipAction& a : *info.clipActions) {
-                if (a.events & kEventUnload) Queue(Job{object.id, a.code, info.object, {}});
+                if (a.events & kEventUnload) Queue(Job{object.id, a.code, info.object, {}, path});
             }
         }
-        Queue(Job{object.id, nullptr, info.object, "onUnload"});
+        Queue(Job{object.id, nullptr, info.object, "onUnload", path});
     }
     clips_.erase(it);
 }
 
 void ScriptEngine::ActionsReached(TimelineState& state, const ActionBlock& block) {
-    Queue(Job{state.id, block.code, nullptr, {}});
+    Queue(Job{state.id, block.code, nullptr, {}, {}});
 }
 
 void ScriptEngine::InitActionsReached(const InitActionBlock& block) {
     if (!initDone_.insert(&block).second) return;
     // Init actions run before the frame's own actions, in the order the file gives them.
-    initQueue_.push_back(Job{1, block.code, nullptr, {}});
+    initQueue_.push_back(Job{1, block.code, nullptr, {}, {}});
 }
 
 void ScriptEngine::QueueClipEvent(uint64_t id, uint32_t eventFlag, const std::string& method) {
@@ -161,9 +163,9 @@ void ScriptEngine::QueueClipEvent(uint64_t id, uint32_t eventFlag, const std::st
     if (it == clips_.end() || it->second.object == nullptr) return;
     if (it->second.clipActions) {
         for (const ClipAction& a : *it->second.clipActions)
-            if (a.events & eventFlag) Queue(Job{id, a.code, it->second.object, {}});
+            if (a.events & eventFlag) Queue(Job{id, a.code, it->second.object, {}, {}});
     }
-    if (!method.empty()) Queue(Job{id, nullptr, it->second.object, method});
+    if (!method.empty()) Queue(Job{id, nullptr, it->second.object, method, {}});
 }
 
 // --- running -------------------------------------------------------------------------------
@@ -184,6 +186,7 @@ void ScriptEngine::RunQueue() {
         Job job = std::move(from->front());
         from->pop_front();
         if (vm_.Aborted()) continue;
+        if (job.self != nullptr) job.self->lastPath = job.unloadingPath;
         if (job.code && job.self == nullptr) {
             Object* clip = ClipObject(job.clipId);
             if (clip != nullptr) vm_.RunBlock(job.code, clip);
@@ -201,6 +204,7 @@ void ScriptEngine::RunQueue() {
             if (fn.IsObject() && fn.object->IsFunction())
                 vm_.CallHandler(fn, Value::Obj(job.self), {});
         }
+        if (job.self != nullptr) job.self->lastPath.clear();
     }
     queue_.clear();
     initQueue_.clear();

@@ -92,6 +92,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
         ActionCode code;  // frame actions or a clip event handler
         Object* self = nullptr;  // for method events: the clip object (kept even once removed)
         std::string method;      // a method event: onLoad, onUnload ...
+        std::string unloadingPath;  // an unload handler: the path the clip had
     };
     struct ClipInfo {
         Object* object = nullptr;
