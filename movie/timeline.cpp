@@ -197,6 +197,18 @@ bool TimelineRunner::JumpTo(TimelineState& state, uint32_t frame, uint32_t nesti
             for (const auto& init : state.timeline->frames[f].initActions)
                 events_->InitActionsReached(init);
     }
+    if (from == 0) {
+        // Going back rebuilds the timeline's depths: what a script put there (made there, or
+        // swapped in) goes; the depths scripts own (0 and up) keep theirs.
+        for (auto it = state.objects.begin(); it != state.objects.end();) {
+            if (it->second.dynamic && it->first < kScriptDepthOffset) {
+                Release(it->second);
+                it = state.objects.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     state.currentFrame = frame;
     // Actions that stand before every display tag of the destination come before what the
     // new objects queue (their own first frames), as when the frame is entered by playing.

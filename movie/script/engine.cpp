@@ -712,8 +712,12 @@ Object* ScriptEngine::InstanceAtDepth(uint64_t clipId, int32_t depth) {
     if (found.timeline == nullptr) return nullptr;
     auto it = found.timeline->objects.find(depth + kScriptDepthOffset);
     if (it == found.timeline->objects.end()) return nullptr;
-    Object* o = ClipObject(it->second.id);
-    return o;
+    // A shape or static text has no script object of its own: it answers for its parent.
+    const Character* c = it->second.character;
+    if (c != nullptr && (std::holds_alternative<Shape>(*c) || std::holds_alternative<MorphShape>(*c) ||
+                         std::holds_alternative<StaticText>(*c) || std::holds_alternative<Bitmap>(*c)))
+        return ClipObject(clipId);
+    return ClipObject(it->second.id);
 }
 
 }  // namespace movie::script
