@@ -261,11 +261,12 @@ void TimelineRunner::ApplyTags(PlacementList& list, const Timeline& timeline, ui
 void TimelineRunner::Materialize(TimelineState& state, const PlacementList& list,
                                  uint32_t nesting) {
     for (auto it = state.objects.begin(); it != state.objects.end();) {
-        if (it->second.dynamic) {
+        const auto wanted = list.find(it->first);
+        // A script's object at a timeline depth goes only when a tag removed it.
+        if (it->second.dynamic && (it->first >= kScriptDepthOffset || wanted != list.end())) {
             ++it;
             continue;
         }
-        const auto wanted = list.find(it->first);
         const bool keep = wanted != list.end() &&
                           wanted->second.characterId == it->second.characterId &&
                           wanted->second.placedFrame == it->second.placedFrame;
@@ -423,7 +424,8 @@ void TimelineRunner::Release(DisplayObject& object) {
 TimelineRunner::PlacementList TimelineRunner::PlacementsOf(const TimelineState& state) {
     PlacementList list;
     for (const auto& [depth, object] : state.objects) {
-        if (object.dynamic) continue;
+        // A script's object at a timeline depth holds the depth as a placed one would.
+        if (object.dynamic && depth >= kScriptDepthOffset) continue;
         Placement& p = list[depth];
         p.characterId = object.characterId;
         p.placedFrame = object.placedFrame;

@@ -684,8 +684,19 @@ bool ScriptEngine::SwapDepths(uint64_t clipId, const Value& target) {
     auto found = Find(clipId);
     if (found.object == nullptr || found.parent == nullptr) return false;
     int32_t to = 0;
-    if (target.IsObject() && target.object->kind == ObjectKind::Clip) {
-        auto other = Find(target.object->clipId);
+    // Undefined swaps nothing; a text is first a path to a clip, read from this one.
+    if (target.IsUndefined()) return false;
+    Value with = target;
+    if (target.IsString()) {
+        Activation act;
+        act.target = act.baseClip = ClipObject(clipId);
+        act.self = Value::Obj(act.target);
+        act.version = vm_.Version();
+        Object* named = act.target ? vm_.ResolvePath(act, act.target, target.Text()) : nullptr;
+        if (named != nullptr && named->kind == ObjectKind::Clip) with = Value::Obj(named);
+    }
+    if (with.IsObject() && with.object->kind == ObjectKind::Clip) {
+        auto other = Find(with.object->clipId);
         if (other.object == nullptr || other.parent != found.parent) return false;
         to = other.object->depth;
     } else {
@@ -694,7 +705,8 @@ bool ScriptEngine::SwapDepths(uint64_t clipId, const Value& target) {
         to = static_cast<int32_t>(std::clamp(n, -16384.0, 2130690044.0)) + kScriptDepthOffset;
     }
     runner_.SwapDepths(*found.parent, found.object->depth, to);
-    // Swapping makes a timeline object the script's: frames leave it alone from then on.
+    // Swapping makes a timeline object the script's: frames no longer move it (a RemoveObject
+    // at a timeline depth still takes it away).
     auto moved = found.parent->objects.find(to);
     if (moved != found.parent->objects.end()) moved->second.dynamic = true;
     return true;
