@@ -1,6 +1,5 @@
 #include "movie/movie_player.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,9 +22,7 @@ void MoviePlayer::Load(std::shared_ptr<const Movie> movie) {
     movie_ = std::move(movie);
     if (!movie_) return;
     root_.timeline = &movie_->root;
-    // The main timeline plays every frame its file holds, even past the header's count.
-    root_.frameCount = std::max<uint32_t>(FrameCountOf(movie_->headerFrameCount, movie_->root),
-                                          static_cast<uint32_t>(movie_->root.frames.size()));
+    root_.frameCount = FrameCountOf(movie_->headerFrameCount, movie_->root);
     runner_.emplace(*movie_, limits_);
     scripts_ = std::make_unique<script::ScriptEngine>(*movie_, *runner_, root_, output_,
                                                       scriptLimits_);

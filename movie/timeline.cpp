@@ -50,8 +50,7 @@ const Sprite& EmptySprite() {
 }  // namespace
 
 uint32_t FrameCountOf(uint16_t headerFrameCount, const Timeline& timeline) {
-    if (headerFrameCount != 0) return headerFrameCount;
-    return std::max<uint32_t>(1, static_cast<uint32_t>(timeline.frames.size()));
+    return std::max<uint32_t>({1, headerFrameCount, static_cast<uint32_t>(timeline.frames.size())});
 }
 
 TimelineRunner::TimelineRunner(const Movie& movie, TimelineLimits limits)

@@ -59,8 +59,9 @@ struct TimelineLimits {
     size_t maxReplayedTagsPerTick = 1'000'000;
 };
 
-// The frames a timeline runs through: the count its header gives, or the frames present when
-// the header says 0; never less than 1, since even an empty timeline shows a frame.
+// The frames a timeline runs through: the count its header gives or the frames present,
+// whichever is more (a timeline plays every frame its tags hold); never less than 1, since even
+// an empty timeline shows a frame.
 uint32_t FrameCountOf(uint16_t headerFrameCount, const Timeline& timeline);
 
 class TimelineRunner {
