@@ -186,6 +186,9 @@ struct Frame {
 
 struct Timeline {
     std::vector<Frame> frames;  // one per ShowFrame (a trailing frame without ShowFrame counts too)
+    // The tags end with End right after a ShowFrame. Only such a timeline loops back to its
+    // first frame; one that ends otherwise stays on its last frame, as if more were to come.
+    bool endsCleanly = true;
     std::map<std::string, uint32_t> labels;  // label -> frame index
     std::optional<uint32_t> FrameOfLabel(const std::string& label) const;
 };

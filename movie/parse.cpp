@@ -51,6 +51,7 @@ class TimelineReader {
     // False once a budget is spent.
     bool Read(BitReader& tags, Timeline& timeline) {
         timeline_ = &timeline;
+        timeline.endsCleanly = false;
         while (tags.Remaining() > 0) {
             TagHeader header;
             uint16_t codeAndLength = tags.U16();
@@ -60,7 +61,10 @@ class TimelineReader {
             if (tags.Failed() || header.length > tags.Remaining()) break;
             BitReader body = tags.Sub(header.length);
             ++movie_.tagCounts[header.code];
-            if (header.code == tag::kEnd) break;
+            if (header.code == tag::kEnd) {
+                timeline.endsCleanly = !hasPending_;
+                break;
+            }
             if (!Dispatch(header.code, body)) return false;
         }
         return FlushTrailingFrame();

@@ -128,12 +128,16 @@ void TimelineRunner::Goto(TimelineState& state, uint32_t frame, bool play, bool 
 void TimelineRunner::Advance(TimelineState& state, bool loop) {
     if (state.bornTick == tick_ || !state.playing) return;
     const uint32_t nesting = NestingOf(state);
-    if (state.currentFrame + 1 < state.frameCount) {
-        // The main timeline waits on its last frame when the header counts frames the file
-        // lacks, as it would for frames still loading; only a jump goes past it.
-        if (&state == root_ && state.currentFrame + 1 >= state.timeline->frames.size()) return;
+    // Playing goes through the frames the tags hold, whatever the header counts (frames it
+    // counts beyond them are reached only by jumps). From the last one a timeline goes back
+    // to its first only when its tags end cleanly; otherwise it waits there, as it would for
+    // frames still loading.
+    const auto present = static_cast<uint32_t>(state.timeline->frames.size());
+    if (state.currentFrame + 1 < present) {
         StepForward(state, nesting);
-    } else if (state.frameCount > 1) {
+    } else if (state.currentFrame + 1 < state.frameCount && present == 0) {
+        StepForward(state, nesting);
+    } else if (present > 1 && state.timeline->endsCleanly) {
         if (loop) {
             // Back to frame 0 replays that frame alone: never worth refusing.
             size_t unlimited = SIZE_MAX;

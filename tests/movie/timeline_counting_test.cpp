@@ -59,11 +59,24 @@ TEST(TimelineCounting, MainTimelinePlaysTheFramesItsFileHolds) {
     longer.Shape(10).Root({MakeFrame({Place(1, 10)}), MakeFrame({})}, /*headerCount=*/4);
     player.Load(longer.Build());
     EXPECT_EQ(player.TotalFrames(), 4u);
-    for (int i = 0; i < 3; ++i) player.Tick();  // waits on the last frame the file holds
-    EXPECT_EQ(player.CurrentFrame(), 1u);
-    EXPECT_TRUE(player.Playing());
+    player.Tick();
+    player.Tick();  // loops after the last frame the file holds
+    EXPECT_EQ(player.CurrentFrame(), 0u);
     ASSERT_TRUE(player.GotoFrame(3));  // frames the file lacks show what the last one left
     EXPECT_NE(At(player.Root(), 1), nullptr);
+}
+
+TEST(TimelineCounting, TimelineWithoutACleanEndWaitsOnItsLastFrame) {
+    TestMovie m;
+    m.Shape(10).Root({MakeFrame({Place(1, 10)}), MakeFrame({}), MakeFrame({})});
+    auto built = m.Build();
+    auto cut = std::make_shared<movie::Movie>(*built);
+    cut->root.endsCleanly = false;  // tags after the last ShowFrame, or no End tag
+    MoviePlayer player;
+    player.Load(cut);
+    for (int i = 0; i < 5; ++i) player.Tick();
+    EXPECT_EQ(player.CurrentFrame(), 2u);
+    EXPECT_TRUE(player.Playing());
 }
 
 TEST(TimelineCounting, LoopOffStopsOnTheLastFrame) {
