@@ -380,7 +380,10 @@ void AddBounds(const DisplayObject& object, const Matrix& m, Rect& r, bool& any,
     w.tx = m.a * local.tx + m.c * local.ty + m.tx;
     w.ty = m.b * local.tx + m.d * local.ty + m.ty;
     if (object.character != nullptr) {
-        if (const auto* shape = std::get_if<Shape>(object.character)) {
+        // A shape tween reports the bounds of its start shape, whatever its ratio.
+        const Shape* shape = std::get_if<Shape>(object.character);
+        if (const auto* morph = std::get_if<MorphShape>(object.character)) shape = &morph->start;
+        if (shape != nullptr) {
             const Rect& b = shape->bounds;
             for (double x : {double(b.xMin), double(b.xMax)})
                 for (double y : {double(b.yMin), double(b.yMax)})
