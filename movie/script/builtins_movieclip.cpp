@@ -256,9 +256,8 @@ void InstallMovieClipBuiltins(Vm& vm, ScriptEngine&) {
     vm.Method(proto, "globalToLocal", GlobalToLocal);
     vm.Method(proto, "getBytesTotal", BytesTotal);
     vm.Method(proto, "getBytesLoaded", BytesTotal);
-    for (const char* name : {"startDrag", "stopDrag", "beginFill", "beginGradientFill",
-                             "lineStyle", "moveTo", "lineTo", "curveTo", "endFill", "clear",
-                             "setMask", "loadMovie", "loadVariables", "unloadMovie"})
+    for (const char* name : {"startDrag", "stopDrag", "setMask", "loadMovie", "loadVariables",
+                             "unloadMovie"})
         vm.Method(proto, name, Nothing);
     vm.Hidden(vm.Global(), "MovieClip", Value::Obj(ctor));
     vm.SetClipProto(proto);

@@ -23,6 +23,7 @@ ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineS
       vm_(movie.version, *this, limits) {
     InstallMovieClipBuiltins(vm_, *this);
     InstallColorBuiltins(vm_);
+    InstallDrawingBuiltins(vm_, vm_.ClipProto());
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
     rootObject_->clipId = 1;
     clips_[1] = ClipInfo{rootObject_, nullptr};
@@ -146,6 +147,7 @@ void ScriptEngine::ObjectRemoved(DisplayObject& object) {
         Queue(Job{object.id, nullptr, info.object, "onUnload", path});
     }
     clips_.erase(it);
+    drawings_.erase(object.id);
 }
 
 void ScriptEngine::ActionsReached(TimelineState& state, const ActionBlock& block) {
@@ -369,7 +371,16 @@ void Extend(Rect& r, bool& any, double x, double y) {
     r.yMax = std::max(r.yMax, iy);
 }
 
-void AddBounds(const DisplayObject& object, const Matrix& m, Rect& r, bool& any, int depth) {
+using DrawingMap = std::unordered_map<uint64_t, ScriptEngine::Drawing>;
+
+void AddRect(const Rect& b, const Matrix& w, Rect& r, bool& any) {
+    for (double x : {double(b.xMin), double(b.xMax)})
+        for (double y : {double(b.yMin), double(b.yMax)})
+            Extend(r, any, w.a * x + w.c * y + w.tx, w.b * x + w.d * y + w.ty);
+}
+
+void AddBounds(const DisplayObject& object, const Matrix& m, Rect& r, bool& any, int depth,
+               const DrawingMap& drawings) {
     if (depth > 64) return;
     Matrix local = object.matrix;
     Matrix w;
@@ -383,15 +394,13 @@ void AddBounds(const DisplayObject& object, const Matrix& m, Rect& r, bool& any,
         // A shape tween reports the bounds of its start shape, whatever its ratio.
         const Shape* shape = std::get_if<Shape>(object.character);
         if (const auto* morph = std::get_if<MorphShape>(object.character)) shape = &morph->start;
-        if (shape != nullptr) {
-            const Rect& b = shape->bounds;
-            for (double x : {double(b.xMin), double(b.xMax)})
-                for (double y : {double(b.yMin), double(b.yMax)})
-                    Extend(r, any, w.a * x + w.c * y + w.tx, w.b * x + w.d * y + w.ty);
-        }
+        if (shape != nullptr) AddRect(shape->bounds, w, r, any);
     }
+    if (auto drawn = drawings.find(object.id); drawn != drawings.end() && drawn->second.any)
+        AddRect(drawn->second.bounds, w, r, any);
     if (object.sprite)
-        for (const auto& [d, child] : object.sprite->objects) AddBounds(child, w, r, any, depth + 1);
+        for (const auto& [d, child] : object.sprite->objects)
+            AddBounds(child, w, r, any, depth + 1, drawings);
 }
 
 }  // namespace
@@ -419,9 +428,12 @@ Rect ScriptEngine::Bounds(uint64_t clipId, uint64_t spaceId) {
                 toSpace.ty = inv.b * a.tx + inv.d * a.ty + inv.ty;
             }
         }
-        for (const auto& [d, child] : found.timeline->objects) AddBounds(child, toSpace, r, any, 0);
+        for (const auto& [d, child] : found.timeline->objects)
+            AddBounds(child, toSpace, r, any, 0, drawings_);
+        if (auto drawn = drawings_.find(clipId); drawn != drawings_.end() && drawn->second.any)
+            AddRect(drawn->second.bounds, toSpace, r, any);
     } else if (found.object) {
-        AddBounds(*found.object, Matrix{}, r, any, 0);
+        AddBounds(*found.object, Matrix{}, r, any, 0, drawings_);
     }
     if (!any) return Rect{0x7ffffff, 0x7ffffff, 0x7ffffff, 0x7ffffff};
     return r;
@@ -635,6 +647,9 @@ Object* ScriptEngine::Duplicate(uint64_t clipId, const std::string& name, int32_
     made->clipActions = source.clipActions;
     auto info = clips_.find(made->id);
     if (info != clips_.end()) info->second.clipActions = source.clipActions;
+    // The copy starts with what the original drew.
+    if (auto drawn = drawings_.find(clipId); drawn != drawings_.end())
+        drawings_[made->id] = drawn->second;
     Object* o = ClipObject(made->id);
     if (o && init) {
         for (const auto& name : vm_.EnumerableNames(init)) vm_.SetOf(o, name, vm_.GetOf(init, name));

@@ -83,6 +83,14 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // getBytesTotal: the whole file for the main timeline, the sprite's own tags for a clip.
     uint32_t ByteSize(uint64_t clipId);
     const Movie& LoadedMovie() const { return movie_; }
+    // What a clip's drawing methods drew, as far as its bounds go (in twips, the clip's space).
+    struct Drawing {
+        Rect bounds;
+        bool any = false;
+        double penX = 0, penY = 0;
+    };
+    Drawing& DrawingOf(uint64_t clipId) { return drawings_[clipId]; }
+    void ClearDrawing(uint64_t clipId) { drawings_.erase(clipId); }
     // The display object of a live clip (null for the main timeline and for clips gone).
     DisplayObject* Display(uint64_t clipId) { return Find(clipId).object; }
 
@@ -121,6 +129,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     Vm vm_;
     Object* rootObject_ = nullptr;
     std::unordered_map<uint64_t, ClipInfo> clips_;
+    std::unordered_map<uint64_t, Drawing> drawings_;  // live clips that drew
     std::deque<Job> queue_;
     std::deque<Job> initQueue_;
     std::deque<Job> initializeQueue_;  // initialize handlers of clips just placed
@@ -134,5 +143,6 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
 
 void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);
 void InstallColorBuiltins(Vm& vm);
+void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
 
 }  // namespace movie::script
