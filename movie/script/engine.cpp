@@ -660,9 +660,10 @@ Object* ScriptEngine::Duplicate(uint64_t clipId, const std::string& name, int32_
 void ScriptEngine::RemoveClip(uint64_t clipId) {
     auto found = Find(clipId);
     if (found.object == nullptr || found.parent == nullptr) return;
-    // Only clips at the depths scripts use can go.
+    // Only clips at script depths 0 to 2130690031 can go: not the timeline's, nor the few
+    // highest depths a script may still create clips at (up to 2130690044).
     const int32_t depth = found.object->depth - kScriptDepthOffset;
-    if (depth < 0) return;
+    if (depth < 0 || depth >= 2130690032) return;
     runner_.RemoveAt(*found.parent, found.object->depth);
 }
 
