@@ -17,7 +17,7 @@ DisplayObject* TargetOf(Vm& vm, const Value& self) {
     if (!self.IsObject()) return nullptr;
     const Value target = vm.GetOf(self.object, "\x01target");
     if (!target.IsObject() || target.object->kind != ObjectKind::Clip) return nullptr;
-    return static_cast<ScriptEngine&>(vm.Host()).Display(target.object->clipId);
+    return EngineOf(vm).Display(target.object->clipId);
 }
 
 Value ColorConstruct(Vm& vm, const Value& self, Args args) {

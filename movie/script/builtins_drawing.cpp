@@ -11,15 +11,6 @@ namespace movie::script {
 
 namespace {
 
-ScriptEngine& EngineOf(Vm& vm) {
-    return static_cast<ScriptEngine&>(vm.Host());
-}
-
-uint64_t ClipOf(Vm& vm, const Value& self) {
-    if (!self.IsObject() || self.object->kind != ObjectKind::Clip) return 0;
-    return vm.Host().ClipAlive(self.object->clipId) ? self.object->clipId : 0;
-}
-
 // A coordinate argument in twips; false when it is not a finite number (the call draws nothing).
 bool Twips(Vm& vm, Args args, size_t i, double& out) {
     const double n = vm.ToNumber(Arg(args, i));

@@ -8,16 +8,6 @@ namespace movie::script {
 
 namespace {
 
-ScriptEngine& EngineOf(Vm& vm) {
-    return static_cast<ScriptEngine&>(vm.Host());
-}
-
-// The clip a method was called on, or 0 when `this` is not a live clip.
-uint64_t ClipOf(Vm& vm, const Value& self) {
-    if (!self.IsObject() || self.object->kind != ObjectKind::Clip) return 0;
-    return vm.Host().ClipAlive(self.object->clipId) ? self.object->clipId : 0;
-}
-
 // A frame number from 1 to an index from 0, in the player's 32-bit arithmetic: 0 wraps to -1
 // (ignored), and a number past 2^31 wraps to a large index (the last frame).
 int64_t FrameIndex(double number) {

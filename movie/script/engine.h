@@ -141,6 +141,17 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     bool running_ = false;
 };
 
+// The engine behind a machine it made (every clip method runs on one).
+inline ScriptEngine& EngineOf(Vm& vm) {
+    return static_cast<ScriptEngine&>(vm.Host());
+}
+
+// The clip a method was called on, or 0 when `this` is not a live clip.
+inline uint64_t ClipOf(Vm& vm, const Value& self) {
+    if (!self.IsObject() || self.object->kind != ObjectKind::Clip) return 0;
+    return vm.Host().ClipAlive(self.object->clipId) ? self.object->clipId : 0;
+}
+
 void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);
 void InstallColorBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
