@@ -34,6 +34,9 @@ struct DisplayObject {
     int32_t depth = 0;
     uint64_t id = 0;  // unique for the life of the player; scripts find the object by it
     bool dynamic = false;  // made by a script: the timeline neither replaces nor removes it
+    // A script set its position, scale, rotation or colour: the timeline's moves leave the
+    // matrix and the colour transform alone from then on.
+    bool scriptTransformed = false;
     const std::vector<ClipAction>* clipActions = nullptr;  // owned by the Movie
     uint16_t characterId = 0;
     const Character* character = nullptr;  // owned by the Movie

@@ -186,6 +186,9 @@ struct Frame {
 
 struct Timeline {
     std::vector<Frame> frames;  // one per ShowFrame (a trailing frame without ShowFrame counts too)
+    // The tags end with End right after a ShowFrame. Only such a timeline loops back to its
+    // first frame; one that ends otherwise stays on its last frame, as if more were to come.
+    bool endsCleanly = true;
     std::map<std::string, uint32_t> labels;  // label -> frame index
     std::optional<uint32_t> FrameOfLabel(const std::string& label) const;
 };
@@ -193,6 +196,9 @@ struct Timeline {
 struct Sprite {
     uint16_t id = 0;
     uint16_t headerFrameCount = 0;
+    // Bytes of the sprite's own tags (its tag's body after the id and the frame count): what a
+    // clip of it reports as its size in bytes.
+    uint32_t tagBytes = 0;
     Timeline timeline;
 };
 

@@ -1,6 +1,5 @@
 #include "movie/movie_player.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 

@@ -33,8 +33,8 @@ class MoviePlayer {
     bool Loaded() const { return movie_ != nullptr; }
     const Movie* LoadedMovie() const { return movie_.get(); }
 
-    // 0 when empty. The main timeline runs through as many frames as its header counts (see
-    // FrameCountOf): a frame present past that count is never shown.
+    // 0 when empty. The main timeline has as many frames as its header counts or its file holds,
+    // whichever is more; playing, it stops short of frames the file lacks (jumps reach them).
     uint32_t TotalFrames() const;
     uint32_t CurrentFrame() const { return root_.currentFrame; }
 

@@ -51,6 +51,7 @@ class TimelineReader {
     // False once a budget is spent.
     bool Read(BitReader& tags, Timeline& timeline) {
         timeline_ = &timeline;
+        timeline.endsCleanly = false;
         while (tags.Remaining() > 0) {
             TagHeader header;
             uint16_t codeAndLength = tags.U16();
@@ -60,7 +61,10 @@ class TimelineReader {
             if (tags.Failed() || header.length > tags.Remaining()) break;
             BitReader body = tags.Sub(header.length);
             ++movie_.tagCounts[header.code];
-            if (header.code == tag::kEnd) break;
+            if (header.code == tag::kEnd) {
+                timeline.endsCleanly = !hasPending_;
+                break;
+            }
             if (!Dispatch(header.code, body)) return false;
         }
         return FlushTrailingFrame();
@@ -193,6 +197,7 @@ class TimelineReader {
         sprite.id = body.U16();
         sprite.headerFrameCount = body.U16();
         if (body.Failed()) return true;
+        sprite.tagBytes = static_cast<uint32_t>(body.Remaining());
         TimelineReader nested(movie_, context_, true);
         if (!nested.Read(body, sprite.timeline)) return false;
         Define(sprite.id, std::move(sprite));
@@ -206,7 +211,8 @@ class TimelineReader {
             std::string name = body.String();
             if (body.Failed()) break;
             if (!context_.TakeLabel(name.size())) return false;
-            movie_.exports.emplace(std::move(name), id);
+            // A name exported again names the later character.
+            movie_.exports.insert_or_assign(std::move(name), id);
         }
         return true;
     }

@@ -50,8 +50,7 @@ const Sprite& EmptySprite() {
 }  // namespace
 
 uint32_t FrameCountOf(uint16_t headerFrameCount, const Timeline& timeline) {
-    if (headerFrameCount != 0) return headerFrameCount;
-    return std::max<uint32_t>(1, static_cast<uint32_t>(timeline.frames.size()));
+    return std::max<uint32_t>({1, headerFrameCount, static_cast<uint32_t>(timeline.frames.size())});
 }
 
 TimelineRunner::TimelineRunner(const Movie& movie, TimelineLimits limits)
@@ -123,20 +122,27 @@ void TimelineRunner::Goto(TimelineState& state, uint32_t frame, bool play, bool 
         size_t unlimited = SIZE_MAX;
         JumpTo(state, frame, nesting, unlimited);
     }
-    ReportActions(state, frame);
+    ReportActions(state, frame, false);
 }
 
 void TimelineRunner::Advance(TimelineState& state, bool loop) {
     if (state.bornTick == tick_ || !state.playing) return;
     const uint32_t nesting = NestingOf(state);
-    if (state.currentFrame + 1 < state.frameCount) {
+    // Playing goes through the frames the tags hold, whatever the header counts (frames it
+    // counts beyond them are reached only by jumps). From the last one a timeline goes back
+    // to its first only when its tags end cleanly; otherwise it waits there, as it would for
+    // frames still loading.
+    const auto present = static_cast<uint32_t>(state.timeline->frames.size());
+    if (state.currentFrame + 1 < present) {
         StepForward(state, nesting);
-    } else if (state.frameCount > 1) {
+    } else if (state.currentFrame + 1 < state.frameCount && present == 0) {
+        StepForward(state, nesting);
+    } else if (present > 1 && state.timeline->endsCleanly) {
         if (loop) {
             // Back to frame 0 replays that frame alone: never worth refusing.
             size_t unlimited = SIZE_MAX;
             JumpTo(state, 0, nesting, unlimited);
-            ReportActions(state, 0);
+            ReportActions(state, 0, false);
         } else {
             state.playing = false;
         }
@@ -194,15 +200,30 @@ bool TimelineRunner::JumpTo(TimelineState& state, uint32_t frame, uint32_t nesti
             for (const auto& init : state.timeline->frames[f].initActions)
                 events_->InitActionsReached(init);
     }
+    if (from == 0) {
+        // Going back rebuilds the timeline's depths: what a script put there (made there, or
+        // swapped in) goes; the depths scripts own (0 and up) keep theirs.
+        for (auto it = state.objects.begin(); it != state.objects.end();) {
+            if (it->second.dynamic && it->first < kScriptDepthOffset) {
+                Release(it->second);
+                it = state.objects.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     state.currentFrame = frame;
+    // Actions that stand before every display tag of the destination come before what the
+    // new objects queue (their own first frames), as when the frame is entered by playing.
+    ReportActions(state, frame, true);
     Materialize(state, list, nesting);
     return true;
 }
 
-void TimelineRunner::ReportActions(TimelineState& state, uint32_t frame) {
+void TimelineRunner::ReportActions(TimelineState& state, uint32_t frame, bool leading) {
     if (events_ == nullptr || frame >= state.timeline->frames.size()) return;
     for (const ActionBlock& block : state.timeline->frames[frame].actions)
-        events_->ActionsReached(state, block);
+        if ((block.afterTags == 0) == leading) events_->ActionsReached(state, block);
 }
 
 void TimelineRunner::ApplyTags(PlacementList& list, const Timeline& timeline, uint32_t frame,
@@ -243,11 +264,12 @@ void TimelineRunner::ApplyTags(PlacementList& list, const Timeline& timeline, ui
 void TimelineRunner::Materialize(TimelineState& state, const PlacementList& list,
                                  uint32_t nesting) {
     for (auto it = state.objects.begin(); it != state.objects.end();) {
-        if (it->second.dynamic) {
+        const auto wanted = list.find(it->first);
+        // A script's object at a timeline depth goes only when a tag removed it.
+        if (it->second.dynamic && (it->first >= kScriptDepthOffset || wanted != list.end())) {
             ++it;
             continue;
         }
-        const auto wanted = list.find(it->first);
         const bool keep = wanted != list.end() &&
                           wanted->second.characterId == it->second.characterId &&
                           wanted->second.placedFrame == it->second.placedFrame;
@@ -267,8 +289,10 @@ void TimelineRunner::Materialize(TimelineState& state, const PlacementList& list
         }
         DisplayObject& object = it->second;
         if (object.dynamic) continue;
-        object.matrix = placement.matrix;
-        object.colorTransform = placement.colorTransform;
+        if (!object.scriptTransformed) {
+            object.matrix = placement.matrix;
+            object.colorTransform = placement.colorTransform;
+        }
         object.ratio = placement.ratio;
         object.name = placement.name;
         object.clipDepth = placement.clipDepth;
@@ -403,7 +427,8 @@ void TimelineRunner::Release(DisplayObject& object) {
 TimelineRunner::PlacementList TimelineRunner::PlacementsOf(const TimelineState& state) {
     PlacementList list;
     for (const auto& [depth, object] : state.objects) {
-        if (object.dynamic) continue;
+        // A script's object at a timeline depth holds the depth as a placed one would.
+        if (object.dynamic && depth >= kScriptDepthOffset) continue;
         Placement& p = list[depth];
         p.characterId = object.characterId;
         p.placedFrame = object.placedFrame;

@@ -59,8 +59,9 @@ struct TimelineLimits {
     size_t maxReplayedTagsPerTick = 1'000'000;
 };
 
-// The frames a timeline runs through: the count its header gives, or the frames present when
-// the header says 0; never less than 1, since even an empty timeline shows a frame.
+// The frames a timeline runs through: the count its header gives or the frames present,
+// whichever is more (a timeline plays every frame its tags hold); never less than 1, since even
+// an empty timeline shows a frame.
 uint32_t FrameCountOf(uint16_t headerFrameCount, const Timeline& timeline);
 
 class TimelineRunner {
@@ -107,7 +108,8 @@ class TimelineRunner {
     void StepForward(TimelineState& state, uint32_t nesting);
     // False, and nothing changed, when the jump would replay more tags than `budget` has left.
     bool JumpTo(TimelineState& state, uint32_t frame, uint32_t nesting, size_t& budget);
-    void ReportActions(TimelineState& state, uint32_t frame);
+    // The frame's action blocks that stand before all its display tags (`leading`), or the others.
+    void ReportActions(TimelineState& state, uint32_t frame, bool leading);
     void ApplyTags(PlacementList& list, const Timeline& timeline, uint32_t frame, size_t from = 0,
                    size_t to = SIZE_MAX) const;
     void Materialize(TimelineState& state, const PlacementList& list, uint32_t nesting);

@@ -8,16 +8,6 @@ namespace movie::script {
 
 namespace {
 
-ScriptEngine& EngineOf(Vm& vm) {
-    return static_cast<ScriptEngine&>(vm.Host());
-}
-
-// The clip a method was called on, or 0 when `this` is not a live clip.
-uint64_t ClipOf(Vm& vm, const Value& self) {
-    if (!self.IsObject() || self.object->kind != ObjectKind::Clip) return 0;
-    return vm.Host().ClipAlive(self.object->clipId) ? self.object->clipId : 0;
-}
-
 // A frame number from 1 to an index from 0, in the player's 32-bit arithmetic: 0 wraps to -1
 // (ignored), and a number past 2^31 wraps to a large index (the last frame).
 int64_t FrameIndex(double number) {
@@ -45,11 +35,27 @@ int64_t FrameArg(Vm& vm, uint64_t clip, const Value& v, bool& isLabel, std::stri
 
 template <bool Play>
 Value GotoAnd(Vm& vm, const Value& self, Args args) {
-    const uint64_t clip = ClipOf(vm, self);
+    uint64_t clip = ClipOf(vm, self);
     if (!clip || args.empty()) return {};
+    Value where = args[0];
+    // "path:frame" names a frame of another timeline, the path read from this clip.
+    if (where.IsString()) {
+        const std::string& text = where.Text();
+        const auto colon = text.rfind(':');
+        if (colon != std::string::npos) {
+            Activation act;
+            act.target = act.baseClip = self.object;
+            act.self = self;
+            act.version = vm.Version();
+            Object* target = vm.ResolvePath(act, self.object, std::string_view(text).substr(0, colon));
+            clip = ClipOf(vm, target ? Value::Obj(target) : Value{});
+            if (!clip) return {};
+            where = Value::Str(text.substr(colon + 1));
+        }
+    }
     bool isLabel = false;
     std::string label;
-    const int64_t frame = FrameArg(vm, clip, args[0], isLabel, label);
+    const int64_t frame = FrameArg(vm, clip, where, isLabel, label);
     if (isLabel) {
         vm.Host().GotoLabel(clip, label, Play);
     } else if (frame >= 0) {
@@ -201,8 +207,9 @@ Value GlobalToLocal(Vm& vm, const Value& self, Args args) {
 }
 
 Value BytesTotal(Vm& vm, const Value& self, Args) {
-    if (!ClipOf(vm, self)) return {};
-    return Value::Number(EngineOf(vm).LoadedMovie().fileLength);
+    const uint64_t clip = ClipOf(vm, self);
+    if (!clip) return {};
+    return Value::Number(EngineOf(vm).ByteSize(clip));
 }
 
 Value Nothing(Vm&, const Value&, Args) {
@@ -239,9 +246,8 @@ void InstallMovieClipBuiltins(Vm& vm, ScriptEngine&) {
     vm.Method(proto, "globalToLocal", GlobalToLocal);
     vm.Method(proto, "getBytesTotal", BytesTotal);
     vm.Method(proto, "getBytesLoaded", BytesTotal);
-    for (const char* name : {"startDrag", "stopDrag", "beginFill", "beginGradientFill",
-                             "lineStyle", "moveTo", "lineTo", "curveTo", "endFill", "clear",
-                             "setMask", "loadMovie", "loadVariables", "unloadMovie"})
+    for (const char* name : {"startDrag", "stopDrag", "setMask", "loadMovie", "loadVariables",
+                             "unloadMovie"})
         vm.Method(proto, name, Nothing);
     vm.Hidden(vm.Global(), "MovieClip", Value::Obj(ctor));
     vm.SetClipProto(proto);

@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kEventLoad = 1u << 0;
 constexpr uint32_t kEventEnterFrame = 1u << 1;
 constexpr uint32_t kEventUnload = 1u << 2;
+constexpr uint32_t kEventInitialize = 1u << 9;
+constexpr uint32_t kEventConstruct = 1u << 18;
 
 }  // namespace
 
@@ -20,6 +22,8 @@ ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineS
     : movie_(movie), runner_(runner), root_(root), output_(std::move(output)),
       vm_(movie.version, *this, limits) {
     InstallMovieClipBuiltins(vm_, *this);
+    InstallColorBuiltins(vm_);
+    InstallDrawingBuiltins(vm_, vm_.ClipProto());
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
     rootObject_->clipId = 1;
     clips_[1] = ClipInfo{rootObject_, nullptr};
@@ -37,21 +41,27 @@ ScriptEngine::~ScriptEngine() {
 
 // --- timeline events -----------------------------------------------------------------------
 
-Object* ScriptEngine::MakeClipObject(DisplayObject& object) {
-    Object* proto = vm_.ClipProto();
-    // A sprite exported under a registered class name takes that class's prototype.
+Value ScriptEngine::RegisteredClass(uint16_t characterId) {
     Value registry = vm_.GetOf(vm_.Global(), "__registeredClasses");
     Value ctor;
-    if (registry.IsObject()) {
-        for (const auto& [name, id] : movie_.exports) {
-            if (id != object.characterId) continue;
-            Value c = vm_.GetOf(registry.object, name);
-            if (c.IsObject() && c.object->IsFunction()) {
-                ctor = c;
-                Value p = vm_.GetOf(c.object, "prototype");
-                if (p.IsObject()) proto = p.object;
-            }
-        }
+    if (!registry.IsObject()) return ctor;
+    for (const auto& [name, id] : movie_.exports) {
+        if (id != characterId) continue;
+        Value c = vm_.GetOf(registry.object, name);
+        if (c.IsObject() && c.object->IsFunction()) ctor = c;
+    }
+    return ctor;
+}
+
+Object* ScriptEngine::MakeClipObject(DisplayObject& object) {
+    Object* proto = vm_.ClipProto();
+    // A sprite exported under a registered class name takes that class's prototype. A clip the
+    // timeline places looks its class up when it is constructed, after the frame's init actions
+    // may have registered it.
+    const Value ctor = object.dynamic ? RegisteredClass(object.characterId) : Value{};
+    if (ctor.IsObject()) {
+        Value p = vm_.GetOf(ctor.object, "prototype");
+        if (p.IsObject()) proto = p.object;
     }
     Object* o = vm_.Allocate(ObjectKind::Clip, proto);
     o->clipId = object.id;
@@ -68,14 +78,58 @@ Object* ScriptEngine::MakeClipObject(DisplayObject& object) {
 }
 
 void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
-    // Objects placed without a name are named by the order they were made in.
-    if (object.name.empty() && !object.dynamic) object.name = "instance" + std::to_string(++instances_);
+    // Objects placed without a name are named by the order they were made in. Only clips,
+    // buttons and edit texts take a number: shapes, morphs and static text are no script objects.
+    const bool named = object.character == nullptr ||
+                       std::holds_alternative<Sprite>(*object.character) ||
+                       std::holds_alternative<Button>(*object.character) ||
+                       std::holds_alternative<EditText>(*object.character);
+    if (object.name.empty() && !object.dynamic && named)
+        object.name = "instance" + std::to_string(++instances_);
     ClipInfo info;
     info.clipActions = object.clipActions;
     const bool clip = object.character == nullptr || std::holds_alternative<Sprite>(*object.character);
     if (clip) info.object = MakeClipObject(object);
     clips_[object.id] = info;
-    if (clip) QueueClipEvent(object.id, kEventLoad, "onLoad");
+    if (!clip) return;
+    // A placed clip runs its initialize handlers, then (once every clip the placing made has
+    // run those) its construct handlers and its class's constructor, all before the frame's
+    // actions; its load event waits its turn among them. The clip and the clips its first
+    // frame places go in the order they were made.
+    if (!object.dynamic && info.object != nullptr) {
+        for (const ClipAction& a : ClipActionsWith(info.clipActions, kEventInitialize))
+            initializeQueue_.push_back(Job{object.id, a.code, info.object, {}, {}});
+        Job construct;
+        construct.clipId = object.id;
+        construct.self = info.object;
+        construct.method = "\x01construct";
+        constructQueue_.push_back(construct);
+    }
+    QueueClipEvent(object.id, kEventLoad, "onLoad");
+}
+
+std::vector<ClipAction> ScriptEngine::ClipActionsWith(const std::vector<ClipAction>* actions,
+                                                      uint32_t eventFlag) {
+    std::vector<ClipAction> out;
+    if (actions != nullptr)
+        for (const ClipAction& a : *actions)
+            if (a.events & eventFlag) out.push_back(a);
+    return out;
+}
+
+void ScriptEngine::Construct(const Job& job) {
+    auto it = clips_.find(job.clipId);
+    if (it == clips_.end()) return;
+    for (const ClipAction& a : ClipActionsWith(it->second.clipActions, kEventConstruct))
+        vm_.RunBlock(a.code, job.self);
+    auto found = Find(job.clipId);
+    if (found.object == nullptr) return;
+    const Value ctor = RegisteredClass(found.object->characterId);
+    if (!ctor.IsObject()) return;
+    Value p = vm_.GetOf(ctor.object, "prototype");
+    if (p.IsObject()) job.self->proto = p.object;
+    vm_.Hidden(job.self, "__constructor__", ctor);
+    vm_.CallHandler(ctor, Value::Obj(job.self), {});
 }
 
 void ScriptEngine::ObjectRemoved(DisplayObject& object) {
@@ -83,24 +137,27 @@ void ScriptEngine::ObjectRemoved(DisplayObject& object) {
     if (it == clips_.end()) return;
     ClipInfo info = it->second;
     if (info.object != nullptr) {
+        // While its unload handlers run, the clip still names itself by the path it had.
+        const std::string path = TargetPath(object.id, false);
         if (info.clipActions) {
             for (const ClipAction& a : *info.clipActions) {
-                if (a.events & kEventUnload) Queue(Job{object.id, a.code, info.object, {}});
+                if (a.events & kEventUnload) Queue(Job{object.id, a.code, info.object, {}, path});
             }
         }
-        Queue(Job{object.id, nullptr, info.object, "onUnload"});
+        Queue(Job{object.id, nullptr, info.object, "onUnload", path});
     }
     clips_.erase(it);
+    drawings_.erase(object.id);
 }
 
 void ScriptEngine::ActionsReached(TimelineState& state, const ActionBlock& block) {
-    Queue(Job{state.id, block.code, nullptr, {}});
+    Queue(Job{state.id, block.code, nullptr, {}, {}});
 }
 
 void ScriptEngine::InitActionsReached(const InitActionBlock& block) {
     if (!initDone_.insert(&block).second) return;
     // Init actions run before the frame's own actions, in the order the file gives them.
-    initQueue_.push_back(Job{1, block.code, nullptr, {}});
+    initQueue_.push_back(Job{1, block.code, nullptr, {}, {}});
 }
 
 void ScriptEngine::QueueClipEvent(uint64_t id, uint32_t eventFlag, const std::string& method) {
@@ -108,9 +165,9 @@ void ScriptEngine::QueueClipEvent(uint64_t id, uint32_t eventFlag, const std::st
     if (it == clips_.end() || it->second.object == nullptr) return;
     if (it->second.clipActions) {
         for (const ClipAction& a : *it->second.clipActions)
-            if (a.events & eventFlag) Queue(Job{id, a.code, it->second.object, {}});
+            if (a.events & eventFlag) Queue(Job{id, a.code, it->second.object, {}, {}});
     }
-    if (!method.empty()) Queue(Job{id, nullptr, it->second.object, method});
+    if (!method.empty()) Queue(Job{id, nullptr, it->second.object, method, {}});
 }
 
 // --- running -------------------------------------------------------------------------------
@@ -119,17 +176,27 @@ void ScriptEngine::RunQueue() {
     if (running_) return;  // a job already runs the queue
     running_ = true;
     size_t guard = 0;
-    while ((!queue_.empty() || !initQueue_.empty()) && ++guard < 1'000'000) {
-        std::deque<Job>& from = initQueue_.empty() ? queue_ : initQueue_;
-        Job job = std::move(from.front());
-        from.pop_front();
+    while (++guard < 1'000'000) {
+        std::deque<Job>* from = nullptr;
+        for (std::deque<Job>* q : {&initQueue_, &initializeQueue_, &constructQueue_, &queue_}) {
+            if (!q->empty()) {
+                from = q;
+                break;
+            }
+        }
+        if (from == nullptr) break;
+        Job job = std::move(from->front());
+        from->pop_front();
         if (vm_.Aborted()) continue;
+        if (job.self != nullptr) job.self->lastPath = job.unloadingPath;
         if (job.code && job.self == nullptr) {
             Object* clip = ClipObject(job.clipId);
             if (clip != nullptr) vm_.RunBlock(job.code, clip);
         } else if (job.code) {
             // A clip event handler runs with the clip as its timeline.
             vm_.RunBlock(job.code, job.self);
+        } else if (job.method == "\x01construct") {
+            Construct(job);
         } else if (job.method == "\x01constructor") {
             Value ctor = vm_.GetOf(job.self, "__constructor__");
             if (ctor.IsObject() && ctor.object->IsFunction())
@@ -139,19 +206,31 @@ void ScriptEngine::RunQueue() {
             if (fn.IsObject() && fn.object->IsFunction())
                 vm_.CallHandler(fn, Value::Obj(job.self), {});
         }
+        if (job.self != nullptr) job.self->lastPath.clear();
     }
     queue_.clear();
     initQueue_.clear();
+    initializeQueue_.clear();
+    constructQueue_.clear();
     running_ = false;
 }
 
-void ScriptEngine::EnterFrameEvents() {
+std::vector<uint64_t> ScriptEngine::LiveClips() const {
     std::vector<uint64_t> ids;
     ids.reserve(clips_.size());
     for (const auto& [id, info] : clips_)
         if (info.object != nullptr) ids.push_back(id);
     std::sort(ids.rbegin(), ids.rend());
+    return ids;
+}
+
+void ScriptEngine::EnterFrameEvents(const std::vector<uint64_t>& ids) {
+    // They run before the actions of the frames just entered, newest clip first; only clips
+    // that were there before the tick and are still there get one.
+    std::deque<Job> frameJobs;
+    frameJobs.swap(queue_);
     for (uint64_t id : ids) QueueClipEvent(id, kEventEnterFrame, "onEnterFrame");
+    for (Job& job : frameJobs) queue_.push_back(std::move(job));
 }
 
 void ScriptEngine::RunTimers() {
@@ -180,9 +259,9 @@ void ScriptEngine::RunTimers() {
 
 void ScriptEngine::Tick(bool loopRoot) {
     vm_.NewFrame();
+    const std::vector<uint64_t> before = LiveClips();
     runner_.Tick(root_, loopRoot);
-    RunQueue();
-    EnterFrameEvents();
+    EnterFrameEvents(before);
     RunQueue();
     RunTimers();
     RunQueue();
@@ -292,7 +371,16 @@ void Extend(Rect& r, bool& any, double x, double y) {
     r.yMax = std::max(r.yMax, iy);
 }
 
-void AddBounds(const DisplayObject& object, const Matrix& m, Rect& r, bool& any, int depth) {
+using DrawingMap = std::unordered_map<uint64_t, ScriptEngine::Drawing>;
+
+void AddRect(const Rect& b, const Matrix& w, Rect& r, bool& any) {
+    for (double x : {double(b.xMin), double(b.xMax)})
+        for (double y : {double(b.yMin), double(b.yMax)})
+            Extend(r, any, w.a * x + w.c * y + w.tx, w.b * x + w.d * y + w.ty);
+}
+
+void AddBounds(const DisplayObject& object, const Matrix& m, Rect& r, bool& any, int depth,
+               const DrawingMap& drawings) {
     if (depth > 64) return;
     Matrix local = object.matrix;
     Matrix w;
@@ -303,15 +391,16 @@ void AddBounds(const DisplayObject& object, const Matrix& m, Rect& r, bool& any,
     w.tx = m.a * local.tx + m.c * local.ty + m.tx;
     w.ty = m.b * local.tx + m.d * local.ty + m.ty;
     if (object.character != nullptr) {
-        if (const auto* shape = std::get_if<Shape>(object.character)) {
-            const Rect& b = shape->bounds;
-            for (double x : {double(b.xMin), double(b.xMax)})
-                for (double y : {double(b.yMin), double(b.yMax)})
-                    Extend(r, any, w.a * x + w.c * y + w.tx, w.b * x + w.d * y + w.ty);
-        }
+        // A shape tween reports the bounds of its start shape, whatever its ratio.
+        const Shape* shape = std::get_if<Shape>(object.character);
+        if (const auto* morph = std::get_if<MorphShape>(object.character)) shape = &morph->start;
+        if (shape != nullptr) AddRect(shape->bounds, w, r, any);
     }
+    if (auto drawn = drawings.find(object.id); drawn != drawings.end() && drawn->second.any)
+        AddRect(drawn->second.bounds, w, r, any);
     if (object.sprite)
-        for (const auto& [d, child] : object.sprite->objects) AddBounds(child, w, r, any, depth + 1);
+        for (const auto& [d, child] : object.sprite->objects)
+            AddBounds(child, w, r, any, depth + 1, drawings);
 }
 
 }  // namespace
@@ -339,9 +428,12 @@ Rect ScriptEngine::Bounds(uint64_t clipId, uint64_t spaceId) {
                 toSpace.ty = inv.b * a.tx + inv.d * a.ty + inv.ty;
             }
         }
-        for (const auto& [d, child] : found.timeline->objects) AddBounds(child, toSpace, r, any, 0);
+        for (const auto& [d, child] : found.timeline->objects)
+            AddBounds(child, toSpace, r, any, 0, drawings_);
+        if (auto drawn = drawings_.find(clipId); drawn != drawings_.end() && drawn->second.any)
+            AddRect(drawn->second.bounds, toSpace, r, any);
     } else if (found.object) {
-        AddBounds(*found.object, Matrix{}, r, any, 0);
+        AddBounds(*found.object, Matrix{}, r, any, 0, drawings_);
     }
     if (!any) return Rect{0x7ffffff, 0x7ffffff, 0x7ffffff, 0x7ffffff};
     return r;
@@ -398,6 +490,7 @@ bool ScriptEngine::SetClipProperty(uint64_t clipId, int index, const Value& valu
     }
     // Read-only properties and the ones the main timeline does not have ignore a write.
     if (o == nullptr) return index < 22;
+    if (index <= 3 || index == 6 || (index >= 8 && index <= 10)) o->scriptTransformed = true;
     Matrix& m = o->matrix;
     const double xscale = std::sqrt(m.a * m.a + m.b * m.b);
     const double yscale = std::sqrt(m.c * m.c + m.d * m.d);
@@ -488,6 +581,14 @@ uint32_t ScriptEngine::LoadedFrames(uint64_t clipId) {
     return TotalFrames(clipId);
 }
 
+uint32_t ScriptEngine::ByteSize(uint64_t clipId) {
+    if (clipId == 1) return movie_.fileLength;
+    auto found = Find(clipId);
+    const Character* c = found.object ? found.object->character : nullptr;
+    const auto* sprite = c ? std::get_if<Sprite>(c) : nullptr;
+    return sprite ? sprite->tagBytes : 0;
+}
+
 void ScriptEngine::Request(const std::string& url, const std::string& target) {
     if (output_.request) output_.request(url, target);
 }
@@ -546,6 +647,9 @@ Object* ScriptEngine::Duplicate(uint64_t clipId, const std::string& name, int32_
     made->clipActions = source.clipActions;
     auto info = clips_.find(made->id);
     if (info != clips_.end()) info->second.clipActions = source.clipActions;
+    // The copy starts with what the original drew.
+    if (auto drawn = drawings_.find(clipId); drawn != drawings_.end())
+        drawings_[made->id] = drawn->second;
     Object* o = ClipObject(made->id);
     if (o && init) {
         for (const auto& name : vm_.EnumerableNames(init)) vm_.SetOf(o, name, vm_.GetOf(init, name));
@@ -556,9 +660,10 @@ Object* ScriptEngine::Duplicate(uint64_t clipId, const std::string& name, int32_
 void ScriptEngine::RemoveClip(uint64_t clipId) {
     auto found = Find(clipId);
     if (found.object == nullptr || found.parent == nullptr) return;
-    // Only clips at the depths scripts use can go.
+    // Only clips at script depths 0 to 2130690031 can go: not the timeline's, nor the few
+    // highest depths a script may still create clips at (up to 2130690044).
     const int32_t depth = found.object->depth - kScriptDepthOffset;
-    if (depth < 0) return;
+    if (depth < 0 || depth >= 2130690032) return;
     runner_.RemoveAt(*found.parent, found.object->depth);
 }
 
@@ -598,8 +703,19 @@ bool ScriptEngine::SwapDepths(uint64_t clipId, const Value& target) {
     auto found = Find(clipId);
     if (found.object == nullptr || found.parent == nullptr) return false;
     int32_t to = 0;
-    if (target.IsObject() && target.object->kind == ObjectKind::Clip) {
-        auto other = Find(target.object->clipId);
+    // Undefined swaps nothing; a text is first a path to a clip, read from this one.
+    if (target.IsUndefined()) return false;
+    Value with = target;
+    if (target.IsString()) {
+        Activation act;
+        act.target = act.baseClip = ClipObject(clipId);
+        act.self = Value::Obj(act.target);
+        act.version = vm_.Version();
+        Object* named = act.target ? vm_.ResolvePath(act, act.target, target.Text()) : nullptr;
+        if (named != nullptr && named->kind == ObjectKind::Clip) with = Value::Obj(named);
+    }
+    if (with.IsObject() && with.object->kind == ObjectKind::Clip) {
+        auto other = Find(with.object->clipId);
         if (other.object == nullptr || other.parent != found.parent) return false;
         to = other.object->depth;
     } else {
@@ -608,7 +724,8 @@ bool ScriptEngine::SwapDepths(uint64_t clipId, const Value& target) {
         to = static_cast<int32_t>(std::clamp(n, -16384.0, 2130690044.0)) + kScriptDepthOffset;
     }
     runner_.SwapDepths(*found.parent, found.object->depth, to);
-    // Swapping makes a timeline object the script's: frames leave it alone from then on.
+    // Swapping makes a timeline object the script's: frames no longer move it (a RemoveObject
+    // at a timeline depth still takes it away).
     auto moved = found.parent->objects.find(to);
     if (moved != found.parent->objects.end()) moved->second.dynamic = true;
     return true;
@@ -626,8 +743,12 @@ Object* ScriptEngine::InstanceAtDepth(uint64_t clipId, int32_t depth) {
     if (found.timeline == nullptr) return nullptr;
     auto it = found.timeline->objects.find(depth + kScriptDepthOffset);
     if (it == found.timeline->objects.end()) return nullptr;
-    Object* o = ClipObject(it->second.id);
-    return o;
+    // A shape or static text has no script object of its own: it answers for its parent.
+    const Character* c = it->second.character;
+    if (c != nullptr && (std::holds_alternative<Shape>(*c) || std::holds_alternative<MorphShape>(*c) ||
+                         std::holds_alternative<StaticText>(*c) || std::holds_alternative<Bitmap>(*c)))
+        return ClipObject(clipId);
+    return ClipObject(it->second.id);
 }
 
 }  // namespace movie::script

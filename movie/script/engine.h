@@ -89,7 +89,19 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // The clip's bounds in the coordinates of `space` (its own when null), in twips.
     Rect Bounds(uint64_t clipId, uint64_t spaceId);
     Matrix WorldMatrix(uint64_t clipId);
+    // getBytesTotal: the whole file for the main timeline, the sprite's own tags for a clip.
+    uint32_t ByteSize(uint64_t clipId);
     const Movie& LoadedMovie() const { return movie_; }
+    // What a clip's drawing methods drew, as far as its bounds go (in twips, the clip's space).
+    struct Drawing {
+        Rect bounds;
+        bool any = false;
+        double penX = 0, penY = 0;
+    };
+    Drawing& DrawingOf(uint64_t clipId) { return drawings_[clipId]; }
+    void ClearDrawing(uint64_t clipId) { drawings_.erase(clipId); }
+    // The display object of a live clip (null for the main timeline and for clips gone).
+    DisplayObject* Display(uint64_t clipId) { return Find(clipId).object; }
 
   private:
     struct Job {
@@ -97,6 +109,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
         ActionCode code;  // frame actions or a clip event handler
         Object* self = nullptr;  // for method events: the clip object (kept even once removed)
         std::string method;      // a method event: onLoad, onUnload ...
+        std::string unloadingPath;  // an unload handler: the path the clip had
     };
     struct ClipInfo {
         Object* object = nullptr;
@@ -111,9 +124,15 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // The topmost clip under the pointer with a button handler (0 when none).
     uint64_t ButtonClipUnderPointer();
     void RunTimers();
-    void EnterFrameEvents();
+    std::vector<uint64_t> LiveClips() const;  // newest first
+    void EnterFrameEvents(const std::vector<uint64_t>& ids);
     void Collect();
     Object* MakeClipObject(DisplayObject& object);
+    // The class registered for the sprite's export name, or undefined.
+    Value RegisteredClass(uint16_t characterId);
+    static std::vector<ClipAction> ClipActionsWith(const std::vector<ClipAction>* actions,
+                                                   uint32_t eventFlag);
+    void Construct(const Job& job);
     TimelineRunner::Found Find(uint64_t id) { return runner_.Find(id); }
     bool CaseSensitive() const { return movie_.version >= 7; }
 
@@ -124,8 +143,11 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     Vm vm_;
     Object* rootObject_ = nullptr;
     std::unordered_map<uint64_t, ClipInfo> clips_;
+    std::unordered_map<uint64_t, Drawing> drawings_;  // live clips that drew
     std::deque<Job> queue_;
     std::deque<Job> initQueue_;
+    std::deque<Job> initializeQueue_;  // initialize handlers of clips just placed
+    std::deque<Job> constructQueue_;   // construct handlers and class constructors
     std::unordered_set<const InitActionBlock*> initDone_;
     double time_ = 0;
     uint64_t instances_ = 0;
@@ -136,6 +158,19 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     bool pressedInside_ = false;   // whether the pointer is over the pressed clip
 };
 
+// The engine behind a machine it made (every clip method runs on one).
+inline ScriptEngine& EngineOf(Vm& vm) {
+    return static_cast<ScriptEngine&>(vm.Host());
+}
+
+// The clip a method was called on, or 0 when `this` is not a live clip.
+inline uint64_t ClipOf(Vm& vm, const Value& self) {
+    if (!self.IsObject() || self.object->kind != ObjectKind::Clip) return 0;
+    return vm.Host().ClipAlive(self.object->clipId) ? self.object->clipId : 0;
+}
+
 void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);
+void InstallColorBuiltins(Vm& vm);
+void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
 
 }  // namespace movie::script

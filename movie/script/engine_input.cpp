@@ -165,7 +165,7 @@ void ScriptEngine::KeyChanged(int code, int ascii, bool down) {
             const ClipInfo& info = clips_[id];
             for (const ClipAction& a : *info.clipActions)
                 if ((a.events & kEventKeyPress) && a.keyCode == pressCode && pressCode != 0)
-                    Queue(Job{id, a.code, info.object, {}});
+                    Queue(Job{id, a.code, info.object, {}, {}});
         }
     }
     RunQueue();

@@ -306,6 +306,14 @@ void Interpreter::GotoFrame2(uint8_t flags, double bias) {
     Value frame = Pop();
     const bool play = (flags & 1) != 0;
     Object* target = act_.target;
+    // Only a whole number is a frame number; anything else (a fraction, undefined, false, an
+    // object) is read as text, so it names a label ("undefined", "4.123").
+    if (frame.IsNumber()) {
+        const double n = frame.number;
+        if (std::isfinite(n) && n != std::trunc(n)) frame = Value::Str(vm_.ToString(frame));
+    } else if (!frame.IsString()) {
+        frame = Value::Str(vm_.ToString(frame));
+    }
     if (frame.IsString()) {
         std::string text = frame.Text();
         const auto colon = text.rfind(':');
@@ -315,7 +323,7 @@ void Interpreter::GotoFrame2(uint8_t flags, double bias) {
         }
         if (target == nullptr || target->kind != ObjectKind::Clip) return;
         const double n = StringToNumber(text, vm_.Version());
-        if (!std::isnan(n)) {
+        if (std::isfinite(n) && n == std::trunc(n)) {
             vm_.Host().GotoFrame(target->clipId, static_cast<int64_t>(n + bias) - 1, play);
         } else {
             vm_.Host().GotoLabel(target->clipId, text, play);
@@ -328,6 +336,25 @@ void Interpreter::GotoFrame2(uint8_t flags, double bias) {
     const int64_t index = static_cast<int64_t>(ToInt32(n + bias)) - 1;
     if (index >= vm_.Host().TotalFrames(target->clipId)) return;
     vm_.Host().GotoFrame(target->clipId, index, play);
+}
+
+bool Interpreter::FrameLoaded(Object* clip, const Value& frame) {
+    // Every movie here is loaded whole, so a frame waits only when it lies past the most frames
+    // a timeline can have (16000). The number goes through the player's 32-bit arithmetic, so
+    // 0, NaN and numbers that wrap below 0 name no frame to wait for. A string or a fraction is
+    // a label, and a label the timeline lacks has nothing to wait for either.
+    constexpr int32_t kMostFrames = 16000;
+    if (clip == nullptr) return true;
+    if (frame.IsNumber() || frame.IsUndefined() || frame.IsNull() || frame.IsBool()) {
+        const double n = vm_.ToNumber(frame);
+        if (std::isfinite(n) && n != std::trunc(n)) return true;
+        const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(n)) - 1u);
+        return index <= kMostFrames;
+    }
+    const std::string text = vm_.ToString(frame);
+    const double n = StringToNumber(text, vm_.Version());
+    if (!std::isnan(n)) return FrameLoaded(clip, Value::Number(n));
+    return true;
 }
 
 Interpreter::Completion Interpreter::With(size_t payload, size_t length, size_t& pc,
@@ -1014,7 +1041,9 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kGotoFrame:
             if (length >= 2) {
-                if (Object* t = clipOf(act_.target))
+                // A frame past the timeline's end is no frame to go to.
+                Object* t = clipOf(act_.target);
+                if (t && U16(c, payload) < vm_.Host().TotalFrames(t->clipId))
                     vm_.Host().GotoFrame(t->clipId, U16(c, payload), false);
             }
             break;
@@ -1043,25 +1072,18 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         }
         case kWaitForFrame:
         case kWaitForFrame2: {
-            Value frame;
             size_t skip = 0;
+            Value frame;
             if (code == kWaitForFrame) {
                 if (length < 3) break;
-                frame = Value::Number(U16(c, payload));
+                frame = Value::Number(U16(c, payload) + 1.0);
                 skip = c[payload + 2];
             } else {
                 if (length < 1) break;
                 skip = c[payload];
-                const Value f = Pop();
-                frame = Value::Number(number(f) - 1);
+                frame = Pop();
             }
-            Object* t = clipOf(act_.target);
-            bool loaded = false;
-            if (t) {
-                const double n = number(frame);
-                loaded = !std::isnan(n) && n < vm_.Host().LoadedFrames(t->clipId);
-                if (n >= vm_.Host().TotalFrames(t->clipId)) loaded = true;
-            }
+            const bool loaded = FrameLoaded(clipOf(act_.target), frame);
             if (!loaded) {
                 // Skip the next `skip` actions.
                 for (size_t i = 0; i < skip && pc < end; ++i) {

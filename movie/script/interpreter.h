@@ -42,6 +42,8 @@ class Interpreter {
     Completion Try(size_t payload, size_t length, size_t& pc, size_t end);
     Completion With(size_t payload, size_t length, size_t& pc, size_t end);
     void GotoFrame2(uint8_t flags, double bias);
+    // WaitForFrame: whether the frame (numbered from 1, or a label) of `clip` is loaded.
+    bool FrameLoaded(Object* clip, const Value& frame);
     Object* Target(const Value& path);
     void GetUrl(const std::string& url, const std::string& target);
 

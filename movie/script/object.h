@@ -83,6 +83,7 @@ class Object {
 
     Value primitive;  // Boolean, Number and String objects; Date's time as a number
     uint64_t clipId = 0;  // Clip and TextField objects: the engine's handle for the display object
+    std::string lastPath;  // a clip being unloaded: the target path it had (dotted)
     // `super` references: the prototype to look methods up on and the `this` they are called with.
     Object* superProto = nullptr;
     Value superThis;

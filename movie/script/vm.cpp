@@ -502,8 +502,8 @@ std::string Vm::ToString(const Value& v) {
         case Value::Type::Object: {
             Object* o = v.object;
             if (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField) {
-                // A clip that is gone converts to an empty text.
-                if (!host_.ClipAlive(o->clipId)) return "";
+                // A clip that is gone converts to an empty text, unless its unload handlers run.
+                if (!host_.ClipAlive(o->clipId)) return o->lastPath;
                 return host_.TargetPath(o->clipId, false);
             }
             Value p = ToPrimitive(v, true);

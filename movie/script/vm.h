@@ -176,8 +176,13 @@ class Vm {
     // Runs a function as an event handler: nothing thrown escapes.
     Value CallHandler(const Value& fn, const Value& self, Args args);
     void Trace(const std::string& text);
-    // Starts the count of actions for a new frame.
-    void NewFrame() { actionsThisFrame_ = 0; aborted_ = false; }
+    // Starts the count of actions for a new frame. What the last frame's scripts left on the
+    // stack is not there for the next.
+    void NewFrame() {
+        actionsThisFrame_ = 0;
+        aborted_ = false;
+        sharedStack.clear();
+    }
     bool Aborted() const { return aborted_; }
 
     // --- variables and paths ------------------------------------------------------------

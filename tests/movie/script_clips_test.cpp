@@ -75,7 +75,7 @@ TEST(ScriptClips, FrameScriptsRunInTagOrderAndChildrenAfterTheirParentsScript) {
     EXPECT_EQ(run.lines, (std::vector<std::string>{"root 1", "child 1", "child 1", "root 2"}));
 }
 
-TEST(ScriptClips, EnterFrameHandlersRunAfterTheFrameScripts) {
+TEST(ScriptClips, EnterFrameHandlersRunBeforeTheFramesNewScripts) {
     ActionWriter handler;
     handler.Push({std::string("enter")}).Op(op::kTrace);
     ActionWriter a;
@@ -90,7 +90,9 @@ TEST(ScriptClips, EnterFrameHandlersRunAfterTheFrameScripts) {
     frame2.Push({std::string("frame 2")}).Op(op::kTrace);
     w.DoAction(frame2.Finish()).ShowFrame();
     const ScriptRun run = Play(w, 10, 3);
-    EXPECT_EQ(run.lines, (std::vector<std::string>{"frame 2", "enter", "enter"}));
+    // A clip there before the tick gets its enterFrame once the display lists have changed
+    // and before the actions of the frames just entered.
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"enter", "frame 2", "enter"}));
 }
 
 TEST(ScriptClips, RequestsAreRecordedAndNothingElse) {

@@ -40,7 +40,7 @@ TEST(TimelineActions, RootTimelineObeysItsActions) {
         {"stop holds the frame", {{2, {Stop()}}}, 5, 2, false},
         {"goto and stop", {{1, {GotoAndStop(4)}}}, 3, 4, false},
         {"goto and play plays on", {{1, {GotoAndPlay(4)}}}, 2, 5, true},
-        {"goto past the end lands on the last frame", {{1, {GotoAndStop(99)}}}, 1, 5, false},
+        {"goto past the end is ignored", {{1, {GotoAndStop(99)}}}, 1, 1, true},
         {"goto label", {{1, {GotoLabel("L3")}}}, 1, 3, false},
         {"goto label and play", {{1, {GotoLabel("L3", true)}}}, 2, 4, true},
         {"unknown label changes nothing", {{1, {GotoLabel("nope")}}}, 2, 2, true},

@@ -42,24 +42,41 @@ TEST(TimelineCounting, RunningKFramesOfALoopingTimelineShowsFrameKMinusOneModCou
     }
 }
 
-TEST(TimelineCounting, HeaderCountDecidesHowFarTheMainTimelineRuns) {
+TEST(TimelineCounting, MainTimelinePlaysTheFramesItsFileHolds) {
     TestMovie m;
     m.Shape(10).Root({MakeFrame({Place(1, 10)}), MakeFrame({MoveTo(1, 5)}), MakeFrame({Remove(1)})},
                      /*headerCount=*/2);
     MoviePlayer player;
     player.Load(m.Build());
-    EXPECT_EQ(player.TotalFrames(), 2u);
+    EXPECT_EQ(player.TotalFrames(), 3u);
     player.Tick();
-    player.Tick();  // loops before the frame past the header's count
+    player.Tick();  // the frame past the header's count is played
+    EXPECT_EQ(player.CurrentFrame(), 2u);
+    player.Tick();
     EXPECT_EQ(player.CurrentFrame(), 0u);
-    EXPECT_FALSE(player.GotoFrame(2));
 
     TestMovie longer;
-    longer.Shape(10).Root({MakeFrame({Place(1, 10)})}, /*headerCount=*/3);
+    longer.Shape(10).Root({MakeFrame({Place(1, 10)}), MakeFrame({})}, /*headerCount=*/4);
     player.Load(longer.Build());
-    EXPECT_EQ(player.TotalFrames(), 3u);
-    ASSERT_TRUE(player.GotoFrame(2));  // frames the file lacks show what the last one left
+    EXPECT_EQ(player.TotalFrames(), 4u);
+    player.Tick();
+    player.Tick();  // loops after the last frame the file holds
+    EXPECT_EQ(player.CurrentFrame(), 0u);
+    ASSERT_TRUE(player.GotoFrame(3));  // frames the file lacks show what the last one left
     EXPECT_NE(At(player.Root(), 1), nullptr);
+}
+
+TEST(TimelineCounting, TimelineWithoutACleanEndWaitsOnItsLastFrame) {
+    TestMovie m;
+    m.Shape(10).Root({MakeFrame({Place(1, 10)}), MakeFrame({}), MakeFrame({})});
+    auto built = m.Build();
+    auto cut = std::make_shared<movie::Movie>(*built);
+    cut->root.endsCleanly = false;  // tags after the last ShowFrame, or no End tag
+    MoviePlayer player;
+    player.Load(cut);
+    for (int i = 0; i < 5; ++i) player.Tick();
+    EXPECT_EQ(player.CurrentFrame(), 2u);
+    EXPECT_TRUE(player.Playing());
 }
 
 TEST(TimelineCounting, LoopOffStopsOnTheLastFrame) {
