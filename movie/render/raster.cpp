@@ -179,11 +179,10 @@ void Rasterizer::CollectCrossings(double sampleY) {
     // Segments that have ended drop out; the rest move to where this line crosses them.
     size_t kept = 0;
     for (size_t i = 0; i < crossings_.size(); ++i) {
-        const Segment& s = crossings_[i].segment;
+        const uint32_t index = crossings_[i].segment;
+        const Segment& s = segments_[index];
         if (s.yBottom <= sampleY) continue;
-        crossings_[kept].x = s.xTop + (sampleY - s.yTop) * s.dxdy;
-        if (kept != i) crossings_[kept].segment = s;
-        ++kept;
+        crossings_[kept++] = {s.xTop + (sampleY - s.yTop) * s.dxdy, index};
     }
     crossings_.resize(kept);
     // They stay in the previous line's order of x, which changes little from one sample line
@@ -196,7 +195,8 @@ void Rasterizer::CollectCrossings(double sampleY) {
          ++nextSegment_) {
         const Segment& s = segments_[nextSegment_];
         if (s.yBottom <= sampleY) continue;
-        incoming_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s});
+        incoming_.push_back(
+            {s.xTop + (sampleY - s.yTop) * s.dxdy, static_cast<uint32_t>(nextSegment_)});
     }
     if (incoming_.empty()) return;
     if (incoming_.size() <= 16) {
@@ -237,8 +237,10 @@ void Rasterizer::WalkCrossings(FillRule rule) {
     }
 }
 
+// Forced inline: met twice for every crossing of every sample line, and the compiler's own
+// judgement leaves them as calls.
 template <FillRule rule>
-inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles) {
+[[gnu::always_inline]] inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles) {
     const int before = winding_[style];
     const int after = before + dir;
     winding_[style] = after;
@@ -261,7 +263,7 @@ inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles) {
     return true;
 }
 
-inline int Rasterizer::SamplePosition(double x) const {
+[[gnu::always_inline]] inline int Rasterizer::SamplePosition(double x) const {
     // Anti-aliased: four sample positions a pixel, at the centres of its quarters, counted in
     // sixteenths so that a sample stands for four of them.
     // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
@@ -272,7 +274,7 @@ inline int Rasterizer::SamplePosition(double x) const {
     return (antiAliased_ ? 4 : 1) * (whole + (whole < v ? 1 : 0));
 }
 
-inline void Rasterizer::AddRun(uint32_t style, int a, int b) {
+[[gnu::always_inline]] inline void Rasterizer::AddRun(uint32_t style, int a, int b) {
     if (a >= b) return;
     const int32_t index = static_cast<int32_t>(runs_.size());
     runs_.push_back({a, b, -1});
@@ -292,7 +294,7 @@ void Rasterizer::WalkCrossingsUnder() {
     uint32_t top = kNoStyle;
     int from = 0;
     for (const Crossing& c : crossings_) {
-        const Segment& s = c.segment;
+        const Segment& s = segments_[c.segment];
         bool changed = Wind<rule>(s.style, s.dir, windingStyles);
         if (s.otherStyle != kNoStyle) {
             changed = Wind<rule>(s.otherStyle, -s.dir, windingStyles) || changed;
@@ -308,8 +310,9 @@ void Rasterizer::WalkCrossingsUnder() {
     // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
     if (windingStyles == 0) return;
     for (const Crossing& c : crossings_) {
-        winding_[c.segment.style] = 0;
-        if (c.segment.otherStyle != kNoStyle) winding_[c.segment.otherStyle] = 0;
+        const Segment& s = segments_[c.segment];
+        winding_[s.style] = 0;
+        if (s.otherStyle != kNoStyle) winding_[s.otherStyle] = 0;
     }
 }
 

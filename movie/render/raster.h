@@ -65,11 +65,12 @@ class Rasterizer {
         int dir;  // +1 drawn downwards, -1 upwards, for `style`; `otherStyle` takes -dir
         uint32_t style, otherStyle;
     };
-    // A segment the current sample line crosses, kept whole in one array so that walking a line
-    // reads memory in order; the array is in x order after each line.
+    // A segment the current sample line crosses, by its place in `segments_`: sorting and
+    // dropping crossings on every sample line moves these few bytes, not the whole segment. The
+    // array is in x order after each line.
     struct Crossing {
         double x;
-        Segment segment;
+        uint32_t segment;
     };
     struct Run {
         int from, to;  // sixteenths of a pixel along the row (whole pixels when aliased)
