@@ -77,24 +77,30 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     if (!std::isfinite(x0) || !std::isfinite(dxdy)) return;
     // One that no sample line crosses would be carried through the sweep for nothing: short
     // lines of detailed shapes often fall between two.
-    if (!(FirstSampleLineFrom(y0) < y1)) return;
-    segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle});
+    int32_t firstLine = 0;
+    if (!(FirstSampleLineFrom(y0, firstLine) < y1)) return;
+    segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle, firstLine});
     minY_ = std::min(minY_, y0);
     maxY_ = std::max(maxY_, y1);
 }
 
-double Rasterizer::FirstSampleLineFrom(double y) const {
+double Rasterizer::FirstSampleLineFrom(double y, int32_t& number) const {
     // Sample lines lie at n / perRow + offset for whole n, which is what SampleY gives to the
     // last bit; a guess from `y` is settled by comparing with the very values the sweep uses.
+    // `y` lies within the target, so n is small.
     const double perRow = antiAliased_ ? 4 : 1;
     const double offset = antiAliased_ ? 0.125 : 0.5;
     const double step = 1 / perRow;
-    double line = Ceiling((y - offset) * perRow) * step + offset;
+    double n = Ceiling((y - offset) * perRow);
+    double line = n * step + offset;
     if (line < y) {
         line += step;
+        n += 1;
     } else if (line - step >= y) {
         line -= step;
+        n -= 1;
     }
+    number = static_cast<int32_t>(n);
     return line;
 }
 
@@ -149,21 +155,12 @@ void Rasterizer::SortByFirstSampleLine() {
                   [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
         return;
     }
-    // SampleY(firstRow + index / perRow, index % perRow), to the last bit: every term is a
-    // small multiple of a power of two.
-    const double firstY = firstRow + (antiAliased_ ? 0.125 : 0.5);
-    const double step = 1.0 / perRow;
-    const auto sampleY = [&](int index) { return firstY + index * step; };
+    // Each segment's first line was found as it was added, by the comparison the sweep makes.
     lineOf_.resize(segments_.size());
     lineStart_.assign(static_cast<size_t>(lines) + 2, 0);
+    const int32_t firstLine = firstRow * perRow;
     for (size_t i = 0; i < segments_.size(); ++i) {
-        const double top = segments_[i].yTop;
-        // A first guess from the top's position, then settled by the very comparison the sweep
-        // makes, so that rounding cannot put a segment a line early or late.
-        const double guess = Ceiling((top - firstRow) * perRow - 0.5);
-        int line = static_cast<int>(std::clamp(guess, 0.0, static_cast<double>(lines)));
-        while (line < lines && !(top <= sampleY(line))) ++line;
-        while (line > 0 && top <= sampleY(line - 1)) --line;
+        const int line = std::clamp(segments_[i].firstLine - firstLine, 0, lines);
         lineOf_[i] = line;
         ++lineStart_[static_cast<size_t>(line) + 1];
     }
