@@ -151,8 +151,8 @@ bool ShapeGeometry::FlattenAll(const Shape& shape, double scale, double inShape)
 }
 
 size_t ShapeGeometry::Bytes() const {
-    return points_.size() * sizeof(Point) + fillUsed.size() / 8 +
-           count_.size() * sizeof(uint16_t) + bends_.size() * sizeof(double) +
+    return points_.size() * sizeof(Point) + fillUsed.size() / 8 + count_.size() * sizeof(uint16_t) +
+           bends_.size() * sizeof(double) +
            (start_.size() + groupStart.size() + groupEdges.size() + lineStart.size() +
             lineEdges.size()) *
                sizeof(uint32_t);

@@ -15,8 +15,8 @@ namespace {
 
 constexpr double kTolerance = 0.1;
 
-Edge Curve(int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t x1, int32_t y1,
-           uint32_t fill0, uint32_t fill1) {
+Edge Curve(int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t x1, int32_t y1, uint32_t fill0,
+           uint32_t fill1) {
     Edge e;
     e.x0 = x0, e.y0 = y0, e.cx = cx, e.cy = cy, e.x1 = x1, e.y1 = y1;
     e.curved = true;
