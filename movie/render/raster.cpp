@@ -77,24 +77,30 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     if (!std::isfinite(x0) || !std::isfinite(dxdy)) return;
     // One that no sample line crosses would be carried through the sweep for nothing: short
     // lines of detailed shapes often fall between two.
-    if (!(FirstSampleLineFrom(y0) < y1)) return;
-    segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle});
+    int32_t firstLine = 0;
+    if (!(FirstSampleLineFrom(y0, firstLine) < y1)) return;
+    segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle, firstLine});
     minY_ = std::min(minY_, y0);
     maxY_ = std::max(maxY_, y1);
 }
 
-double Rasterizer::FirstSampleLineFrom(double y) const {
+double Rasterizer::FirstSampleLineFrom(double y, int32_t& number) const {
     // Sample lines lie at n / perRow + offset for whole n, which is what SampleY gives to the
     // last bit; a guess from `y` is settled by comparing with the very values the sweep uses.
+    // `y` lies within the target, so n is small.
     const double perRow = antiAliased_ ? 4 : 1;
     const double offset = antiAliased_ ? 0.125 : 0.5;
     const double step = 1 / perRow;
-    double line = Ceiling((y - offset) * perRow) * step + offset;
+    double n = Ceiling((y - offset) * perRow);
+    double line = n * step + offset;
     if (line < y) {
         line += step;
+        n += 1;
     } else if (line - step >= y) {
         line -= step;
+        n -= 1;
     }
+    number = static_cast<int32_t>(n);
     return line;
 }
 
@@ -149,21 +155,12 @@ void Rasterizer::SortByFirstSampleLine() {
                   [](const Segment& a, const Segment& b) { return a.yTop < b.yTop; });
         return;
     }
-    // SampleY(firstRow + index / perRow, index % perRow), to the last bit: every term is a
-    // small multiple of a power of two.
-    const double firstY = firstRow + (antiAliased_ ? 0.125 : 0.5);
-    const double step = 1.0 / perRow;
-    const auto sampleY = [&](int index) { return firstY + index * step; };
+    // Each segment's first line was found as it was added, by the comparison the sweep makes.
     lineOf_.resize(segments_.size());
     lineStart_.assign(static_cast<size_t>(lines) + 2, 0);
+    const int32_t firstLine = firstRow * perRow;
     for (size_t i = 0; i < segments_.size(); ++i) {
-        const double top = segments_[i].yTop;
-        // A first guess from the top's position, then settled by the very comparison the sweep
-        // makes, so that rounding cannot put a segment a line early or late.
-        const double guess = Ceiling((top - firstRow) * perRow - 0.5);
-        int line = static_cast<int>(std::clamp(guess, 0.0, static_cast<double>(lines)));
-        while (line < lines && !(top <= sampleY(line))) ++line;
-        while (line > 0 && top <= sampleY(line - 1)) --line;
+        const int line = std::clamp(segments_[i].firstLine - firstLine, 0, lines);
         lineOf_[i] = line;
         ++lineStart_[static_cast<size_t>(line) + 1];
     }
@@ -179,11 +176,10 @@ void Rasterizer::CollectCrossings(double sampleY) {
     // Segments that have ended drop out; the rest move to where this line crosses them.
     size_t kept = 0;
     for (size_t i = 0; i < crossings_.size(); ++i) {
-        const Segment& s = crossings_[i].segment;
+        const uint32_t index = crossings_[i].segment;
+        const Segment& s = segments_[index];
         if (s.yBottom <= sampleY) continue;
-        crossings_[kept].x = s.xTop + (sampleY - s.yTop) * s.dxdy;
-        if (kept != i) crossings_[kept].segment = s;
-        ++kept;
+        crossings_[kept++] = {s.xTop + (sampleY - s.yTop) * s.dxdy, index};
     }
     crossings_.resize(kept);
     // They stay in the previous line's order of x, which changes little from one sample line
@@ -196,7 +192,8 @@ void Rasterizer::CollectCrossings(double sampleY) {
          ++nextSegment_) {
         const Segment& s = segments_[nextSegment_];
         if (s.yBottom <= sampleY) continue;
-        incoming_.push_back({s.xTop + (sampleY - s.yTop) * s.dxdy, s});
+        incoming_.push_back(
+            {s.xTop + (sampleY - s.yTop) * s.dxdy, static_cast<uint32_t>(nextSegment_)});
     }
     if (incoming_.empty()) return;
     if (incoming_.size() <= 16) {
@@ -237,8 +234,10 @@ void Rasterizer::WalkCrossings(FillRule rule) {
     }
 }
 
+// Forced inline: met twice for every crossing of every sample line, and the compiler's own
+// judgement leaves them as calls.
 template <FillRule rule>
-inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles) {
+[[gnu::always_inline]] inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles) {
     const int before = winding_[style];
     const int after = before + dir;
     winding_[style] = after;
@@ -261,7 +260,7 @@ inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles) {
     return true;
 }
 
-inline int Rasterizer::SamplePosition(double x) const {
+[[gnu::always_inline]] inline int Rasterizer::SamplePosition(double x) const {
     // Anti-aliased: four sample positions a pixel, at the centres of its quarters, counted in
     // sixteenths so that a sample stands for four of them.
     // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
@@ -272,7 +271,7 @@ inline int Rasterizer::SamplePosition(double x) const {
     return (antiAliased_ ? 4 : 1) * (whole + (whole < v ? 1 : 0));
 }
 
-inline void Rasterizer::AddRun(uint32_t style, int a, int b) {
+[[gnu::always_inline]] inline void Rasterizer::AddRun(uint32_t style, int a, int b) {
     if (a >= b) return;
     const int32_t index = static_cast<int32_t>(runs_.size());
     runs_.push_back({a, b, -1});
@@ -292,7 +291,7 @@ void Rasterizer::WalkCrossingsUnder() {
     uint32_t top = kNoStyle;
     int from = 0;
     for (const Crossing& c : crossings_) {
-        const Segment& s = c.segment;
+        const Segment& s = segments_[c.segment];
         bool changed = Wind<rule>(s.style, s.dir, windingStyles);
         if (s.otherStyle != kNoStyle) {
             changed = Wind<rule>(s.otherStyle, -s.dir, windingStyles) || changed;
@@ -308,8 +307,9 @@ void Rasterizer::WalkCrossingsUnder() {
     // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
     if (windingStyles == 0) return;
     for (const Crossing& c : crossings_) {
-        winding_[c.segment.style] = 0;
-        if (c.segment.otherStyle != kNoStyle) winding_[c.segment.otherStyle] = 0;
+        const Segment& s = segments_[c.segment];
+        winding_[s.style] = 0;
+        if (s.otherStyle != kNoStyle) winding_[s.otherStyle] = 0;
     }
 }
 

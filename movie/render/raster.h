@@ -64,20 +64,23 @@ class Rasterizer {
         double yTop, yBottom, xTop, dxdy;
         int dir;  // +1 drawn downwards, -1 upwards, for `style`; `otherStyle` takes -dir
         uint32_t style, otherStyle;
+        // The first sample line at or below yTop, counted from the target's top.
+        int32_t firstLine;
     };
-    // A segment the current sample line crosses, kept whole in one array so that walking a line
-    // reads memory in order; the array is in x order after each line.
+    // A segment the current sample line crosses, by its place in `segments_`: sorting and
+    // dropping crossings on every sample line moves these few bytes, not the whole segment. The
+    // array is in x order after each line.
     struct Crossing {
         double x;
-        Segment segment;
+        uint32_t segment;
     };
     struct Run {
         int from, to;  // sixteenths of a pixel along the row (whole pixels when aliased)
         int32_t next;  // the style's next run in this row, or -1
     };
 
-    // The first sample line at or below `y`.
-    double FirstSampleLineFrom(double y) const;
+    // The first sample line at or below `y`, and its number counted from the target's top.
+    double FirstSampleLineFrom(double y, int32_t& number) const;
     void PrepareSweep(uint32_t styles);
     void SortByFirstSampleLine();
     // Where sample line `line` of `row` lies.
@@ -183,11 +186,12 @@ void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
         ends_.push_back(runs_[r].to * 2);
     }
     if (ends_.size() <= 32) {
+        int* sorting = ends_.data();
         for (size_t i = 1; i < ends_.size(); ++i) {
-            const int e = ends_[i];
+            const int e = sorting[i];
             size_t j = i;
-            for (; j > 0 && ends_[j - 1] > e; --j) ends_[j] = ends_[j - 1];
-            ends_[j] = e;
+            for (; j > 0 && sorting[j - 1] > e; --j) sorting[j] = sorting[j - 1];
+            sorting[j] = e;
         }
     } else {
         std::sort(ends_.begin(), ends_.end());
@@ -223,11 +227,14 @@ void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
             partTo = end;
         }
     };
+    // Read through a local view: the compiler cannot tell that emitting leaves ends_ alone.
+    const int* ends = ends_.data();
+    const size_t count = ends_.size();
     int covering = 0;                // runs over the current position
-    int last = ends_.front() >> 1;   // the current position, in sixteenths
+    int last = ends[0] >> 1;         // the current position, in sixteenths
     int pixel = last >> 4, sum = 0;  // the pixel it lies in, and its coverage left of it
-    for (size_t i = 0; i < ends_.size();) {
-        const int at = ends_[i] >> 1;
+    for (size_t i = 0; i < count;) {
+        const int at = ends[i] >> 1;
         if (at >> 4 == pixel) {
             sum += covering * (at - last);
         } else {
@@ -237,7 +244,7 @@ void Rasterizer::EmitStyle(int y, uint32_t style, Emit& emit) {
             sum = covering * (at & 15);
         }
         last = at;
-        for (; i < ends_.size() && ends_[i] >> 1 == at; ++i) covering += (ends_[i] & 1) ? 1 : -1;
+        for (; i < count && ends[i] >> 1 == at; ++i) covering += (ends[i] & 1) ? 1 : -1;
     }
     put(pixel, pixel + 1, sum);
     flushPart();

@@ -142,10 +142,10 @@ ShapeDrawer::Prepared& ShapeDrawer::Prepare(const Shape& shape, const Matrix& to
     prepared->used = true;
     ShapeGeometry& geometry = prepared->geometry;
     const size_t before = prepared == &scratch_ ? 0 : prepared->Bytes();
-    // Curves are flattened for the scale they are drawn at and kept while it holds: a pan reuses
-    // them, a zoom flattens again. Flattening kept from another scale would make a frame's
-    // pixels depend on the frames drawn before it, and a captured frame would no longer be the
-    // frame as drawn afresh.
+    // Curves are flattened for the scale they are drawn at: a pan reuses them, a zoom flattens
+    // again only the curves whose piece count it changes. Flattening kept from another scale
+    // as it was would make a frame's pixels depend on the frames drawn before it, and a captured
+    // frame would no longer be the frame as drawn afresh.
     const bool stale = fresh || !geometry.Flat() || scale != geometry.FlatFor();
     if (stale && geometry.TooFineFor(scale)) {
         geometry.Forget();
@@ -402,6 +402,17 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
 
 void ShapeDrawer::AddFlattened(Point from, std::span<const Point> points, const Matrix& toDevice,
                                uint32_t style, uint32_t otherStyle, const DrawTarget& target) {
+    // Most edges of detailed art are one segment after flattening: added as AddSharedPath would
+    // add it, without the copy.
+    if (points.size() == 1) {
+        const Point to = Apply(toDevice, points[0].x, points[0].y);
+        if (style == Rasterizer::kNoStyle) {
+            raster_.AddSharedLine(to, from, otherStyle, Rasterizer::kNoStyle);
+        } else {
+            raster_.AddSharedLine(from, to, style, otherStyle);
+        }
+        return;
+    }
     points_.resize(points.size() + 1);
     points_[0] = from;
     double minX = from.x, maxX = from.x, minY = from.y, maxY = from.y;

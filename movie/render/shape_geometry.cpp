@@ -69,45 +69,90 @@ void ShapeGeometry::Group(const Shape& shape) {
         lineEdges);
     Forget();
     tooFineFrom_ = std::numeric_limits<double>::infinity();
+    bends_.resize(shape.edges.size());
+    for (size_t i = 0; i < shape.edges.size(); ++i) {
+        const Edge& e = shape.edges[i];
+        bends_[i] = e.curved && e.fill0 != e.fill1
+                        ? QuadraticBend({static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                                        {static_cast<double>(e.cx), static_cast<double>(e.cy)},
+                                        {static_cast<double>(e.x1), static_cast<double>(e.y1)})
+                        : -1;
+    }
 }
 
 void ShapeGeometry::Forget() {
     points_.clear();
     start_.clear();
+    count_.clear();
+    unused_ = 0;
     flatFor_ = 0;
 }
 
 bool ShapeGeometry::Flatten(const Shape& shape, double scale, double tolerance) {
-    Forget();
-    start_.assign(shape.edges.size() + 1, 0);
     const double inShape = tolerance / scale;
-    if (!std::isfinite(inShape) || !(inShape > 0)) return false;
+    if (!std::isfinite(inShape) || !(inShape > 0)) {
+        Forget();
+        return false;
+    }
+    if (!Flat() || bends_.size() != shape.edges.size()) return FlattenAll(shape, scale, inShape);
+    // A curve keeps its place while it needs no more points than it has there; one that needs
+    // more moves to the end.
+    for (size_t i = 0; i < shape.edges.size(); ++i) {
+        if (bends_[i] < 0) continue;
+        const int pieces = PiecesForBend(bends_[i], inShape);
+        if (pieces == count_[i]) continue;
+        if (pieces > count_[i]) {
+            unused_ += count_[i];
+            start_[i] = static_cast<uint32_t>(points_.size());
+            points_.resize(points_.size() + static_cast<size_t>(pieces));
+        } else {
+            unused_ += static_cast<size_t>(count_[i] - pieces);
+        }
+        count_[i] = static_cast<uint16_t>(pieces);
+        const Edge& e = shape.edges[i];
+        FlattenQuadraticInto({static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                             {static_cast<double>(e.cx), static_cast<double>(e.cy)},
+                             {static_cast<double>(e.x1), static_cast<double>(e.y1)}, pieces,
+                             points_.data() + start_[i]);
+        // Flattened anew, the shape finds out whether it takes too many points, and how many.
+        if (points_.size() - unused_ > kMaxPoints) return FlattenAll(shape, scale, inShape);
+    }
+    if (unused_ > points_.size() - unused_) return FlattenAll(shape, scale, inShape);
+    flatFor_ = scale;
+    return true;
+}
+
+bool ShapeGeometry::FlattenAll(const Shape& shape, double scale, double inShape) {
+    Forget();
+    start_.assign(shape.edges.size(), 0);
+    count_.assign(shape.edges.size(), 0);
     for (size_t i = 0; i < shape.edges.size(); ++i) {
         const Edge& e = shape.edges[i];
+        start_[i] = static_cast<uint32_t>(points_.size());
         // Edges that bound no fill are only stroked, and strokes flatten on their own.
-        if (e.fill0 != e.fill1) {
-            const Point to{static_cast<double>(e.x1), static_cast<double>(e.y1)};
-            if (e.curved) {
-                FlattenQuadratic({static_cast<double>(e.x0), static_cast<double>(e.y0)},
-                                 {static_cast<double>(e.cx), static_cast<double>(e.cy)}, to,
-                                 inShape, points_);
-            } else {
-                points_.push_back(to);
-            }
-            if (points_.size() > kMaxPoints) {
-                Forget();
-                tooFineFrom_ = std::min(tooFineFrom_, scale);
-                return false;
-            }
+        if (e.fill0 == e.fill1) continue;
+        const Point to{static_cast<double>(e.x1), static_cast<double>(e.y1)};
+        if (e.curved) {
+            FlattenQuadratic({static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                             {static_cast<double>(e.cx), static_cast<double>(e.cy)}, to, inShape,
+                             points_);
+        } else {
+            points_.push_back(to);
         }
-        start_[i + 1] = static_cast<uint32_t>(points_.size());
+        count_[i] = static_cast<uint16_t>(points_.size() - start_[i]);
+        if (points_.size() > kMaxPoints) {
+            Forget();
+            tooFineFrom_ = std::min(tooFineFrom_, scale);
+            return false;
+        }
     }
     flatFor_ = scale;
     return true;
 }
 
 size_t ShapeGeometry::Bytes() const {
-    return points_.size() * sizeof(Point) + fillUsed.size() / 8 +
+    return points_.size() * sizeof(Point) + fillUsed.size() / 8 + count_.size() * sizeof(uint16_t) +
+           bends_.size() * sizeof(double) +
            (start_.size() + groupStart.size() + groupEdges.size() + lineStart.size() +
             lineEdges.size()) *
                sizeof(uint32_t);

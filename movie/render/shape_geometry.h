@@ -1,8 +1,9 @@
 #pragma once
 // What drawing a shape needs that does not change with where it is drawn: its edges grouped by
 // style, and its fill edges flattened in the shape's own space, finely enough for a scale. Kept
-// while a shape moves, pans or zooms a little, it spares every frame the grouping and the
-// flattening of every curve again: only the points are carried to the device.
+// while a shape moves, pans or zooms, it spares every frame the grouping and the flattening of
+// every curve again: only the points are carried to the device, and a zoom flattens again only
+// the curves that it gives a piece more or less.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,8 @@ class ShapeGeometry {
     // the true curves under any matrix that stretches by `scale` at most. False, leaving nothing
     // flattened, when that would take more than kMaxPoints: at such a zoom most of the shape lies
     // off the picture, and only the visible curves are worth flattening, frame by frame.
+    // Each curve's points depend on its piece count alone, so the points are the same whether
+    // they were kept from another scale or made afresh.
     bool Flatten(const Shape& shape, double scale, double tolerance);
     // Whether flattening for `scale` is known to take too many points, found so before.
     bool TooFineFor(double scale) const { return scale >= tooFineFrom_; }
@@ -36,7 +39,7 @@ class ShapeGeometry {
     double FlatFor() const { return flatFor_; }
     // The points of edge `edge` after its start, ending with its end.
     std::span<const Point> PointsOf(uint32_t edge) const {
-        return {points_.data() + start_[edge], points_.data() + start_[edge + 1]};
+        return {points_.data() + start_[edge], count_[edge]};
     }
 
     // Style group k (from 1) draws the fills its own group adds, in one sweep over the edges
@@ -54,8 +57,16 @@ class ShapeGeometry {
     static constexpr size_t kMaxPoints = size_t{1} << 21;
 
   private:
+    // Flattens every fill edge anew, leaving no points unused.
+    bool FlattenAll(const Shape& shape, double scale, double inShape);
+
     std::vector<Point> points_;  // twips
     std::vector<uint32_t> start_;
+    std::vector<uint16_t> count_;  // points of each edge, from start_
+    std::vector<double> bends_;    // of each curved fill edge (see QuadraticBend); -1 for others
+    // Points of curves that have since moved to the end of `points_` or lost pieces: once they
+    // outnumber the rest, all is flattened anew.
+    size_t unused_ = 0;
     double flatFor_ = 0;
     double tooFineFrom_ = std::numeric_limits<double>::infinity();
 };
