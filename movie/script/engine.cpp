@@ -20,6 +20,7 @@ ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineS
     : movie_(movie), runner_(runner), root_(root), output_(std::move(output)),
       vm_(movie.version, *this, limits) {
     InstallMovieClipBuiltins(vm_, *this);
+    InstallTextFieldBuiltins(vm_);
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
     rootObject_->clipId = 1;
     clips_[1] = ClipInfo{rootObject_, nullptr};
@@ -74,6 +75,9 @@ void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
     info.clipActions = object.clipActions;
     const bool clip = object.character == nullptr || std::holds_alternative<Sprite>(*object.character);
     if (clip) info.object = MakeClipObject(object);
+    if (const auto* text = object.character ? std::get_if<EditText>(object.character) : nullptr)
+        info.object = MakeTextFieldObject(*text);
+    if (info.object && info.object->kind == ObjectKind::TextField) info.object->clipId = object.id;
     clips_[object.id] = info;
     if (clip) QueueClipEvent(object.id, kEventLoad, "onLoad");
 }
@@ -91,6 +95,11 @@ void ScriptEngine::ObjectRemoved(DisplayObject& object) {
         Queue(Job{object.id, nullptr, info.object, "onUnload"});
     }
     clips_.erase(it);
+    // The display object still points at its character until the removal completes.
+    if (auto made = madeTexts_.find(object.id); made != madeTexts_.end()) {
+        retiredTexts_.push_back(std::move(made->second));
+        madeTexts_.erase(made);
+    }
 }
 
 void ScriptEngine::ActionsReached(TimelineState& state, const ActionBlock& block) {
@@ -187,6 +196,7 @@ void ScriptEngine::Tick(bool loopRoot) {
     RunTimers();
     RunQueue();
     Collect();
+    retiredTexts_.clear();
 }
 
 void ScriptEngine::Collect() {

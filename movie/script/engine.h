@@ -13,6 +13,7 @@
 
 #include "movie/display.h"
 #include "movie/model.h"
+#include "movie/script/text_field.h"
 #include "movie/script/vm.h"
 #include "movie/timeline.h"
 
@@ -82,6 +83,13 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     Matrix WorldMatrix(uint64_t clipId);
     const Movie& LoadedMovie() const { return movie_; }
 
+    // Text fields (engine_text.cpp).
+    Object* CreateTextField(uint64_t clipId, const std::string& name, int32_t depth, double x,
+                            double y, double width, double height);
+    // The extent of the field's text as laid out in its box, in pixels.
+    std::pair<double, double> TextFieldExtent(uint64_t id, const TextFieldData& field);
+    void TextFieldChanged(uint64_t id) { (void)id; }
+
   private:
     struct Job {
         uint64_t clipId = 0;
@@ -100,6 +108,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     void EnterFrameEvents();
     void Collect();
     Object* MakeClipObject(DisplayObject& object);
+    Object* MakeTextFieldObject(const EditText& text);
     TimelineRunner::Found Find(uint64_t id) { return runner_.Find(id); }
     bool CaseSensitive() const { return movie_.version >= 7; }
 
@@ -117,8 +126,13 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     uint64_t instances_ = 0;
     size_t allocatedAtLastCollect_ = 0;
     bool running_ = false;
+    // The characters of fields scripts made, by display object: they live as long as it does.
+    std::unordered_map<uint64_t, std::shared_ptr<const Character>> madeTexts_;
+    std::vector<std::shared_ptr<const Character>> retiredTexts_;  // freed after the tick
 };
 
 void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);
+// TextField, TextFormat and Selection; after the MovieClip ones (createTextField joins them).
+void InstallTextFieldBuiltins(Vm& vm);
 
 }  // namespace movie::script

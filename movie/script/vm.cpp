@@ -727,6 +727,7 @@ void Vm::Mark(Object* root) {
         if (o->superThis.IsObject()) push(o->superThis.object);
         if (o->primitive.IsObject()) push(o->primitive.object);
         for (Object* i : o->interfaces) push(i);
+        if (o->data) o->data->ForEachObject(push);
         o->ForEach([&](const Property& p) {
             if (p.value.IsObject()) push(p.value.object);
             push(p.getter);
