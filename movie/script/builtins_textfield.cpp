@@ -170,7 +170,9 @@ void DefineProperties(Vm& vm, Object* proto, std::index_sequence<I...>) {
         p.setter = vm.NewNative(set);
         p.flags = 0;
     };
-    (one(I, Getter<I>, Setter<I>), ...);
+    // For-in gives the newest property first, so the last one goes in first.
+    constexpr size_t n = sizeof...(I);
+    (one(n - 1 - I, Getter<n - 1 - I>, Setter<n - 1 - I>), ...);
 }
 
 // A span argument pair as the player reads it: begin alone is one character, none is all.
@@ -179,7 +181,7 @@ std::pair<size_t, size_t> Span(Vm& vm, const TextFieldData& f, Args args, size_t
     if (args.size() <= first) return {0, size};
     const double b = vm.ToNumber(args[first]);
     const size_t begin = std::isfinite(b) && b > 0 ? static_cast<size_t>(std::min(b, 1e9)) : 0;
-    if (args.size() <= first + 1) return {begin, begin + 1};
+    if (args.size() <= first + 1) return {begin, std::min(begin + 1, size)};
     const double e = vm.ToNumber(args[first + 1]);
     const size_t end = std::isfinite(e) && e > 0 ? static_cast<size_t>(std::min(e, 1e9)) : 0;
     return {begin, std::min(end, size)};
@@ -188,14 +190,9 @@ std::pair<size_t, size_t> Span(Vm& vm, const TextFieldData& f, Args args, size_t
 Value GetTextFormat(Vm& vm, const Value& self, Args args) {
     TextFieldData* f = FieldOf(self);
     if (f == nullptr) return {};
-    auto [begin, end] = Span(vm, *f, args, 0);
-    if (begin >= end && begin >= f->chars.size() && !f->chars.empty()) return {};
-    TextFormat format;
-    if (f->chars.empty() && args.empty()) {
-        format = TextFormat{};  // nothing to describe: every member is null
-    } else {
-        format = f->FormatOf(begin, std::max(end, begin + 1));
-    }
+    const auto [begin, end] = Span(vm, *f, args, 0);
+    // An empty span has no format to describe: every member is null.
+    const TextFormat format = begin < end ? f->FormatOf(begin, end) : TextFormat{};
     return Value::Obj(NewTextFormatObject(vm, format));
 }
 

@@ -335,6 +335,7 @@ void TextFieldData::Replace(size_t begin, size_t end, std::u32string_view text) 
 
 std::string TextFieldData::Html() const {
     std::string out;
+    if (chars.empty()) return out;
     size_t begin = 0;
     do {
         size_t end = chars.find(U'\r', begin);
@@ -357,14 +358,7 @@ void TextFieldData::SetHtml(std::string_view html) {
         chars += c;
         formats.push_back(stack.back().second);
     };
-    auto endParagraph = [&]() {
-        add(U'\r');
-        // The paragraph's members belong to all of it, whatever tag set them at its end.
-        size_t start = chars.size() - 1;
-        while (start > 0 && chars[start - 1] != U'\r') --start;
-        for (size_t i = start; i + 1 < chars.size(); ++i)
-            CopyParagraphMembers(formats[i], formats[chars.size() - 1]);
-    };
+    auto breakLine = [&]() { add(U'\r'); };
     const std::u32string text = DecodeUtf8(html);
     for (size_t i = 0; i < text.size();) {
         const char32_t c = text[i];
@@ -373,9 +367,13 @@ void TextFieldData::SetHtml(std::string_view html) {
             if (close == std::u32string::npos) break;
             const Tag tag = ParseTag(EncodeUtf8(text.substr(i + 1, close - i - 1)));
             i = close + 1;
-            if (tag.name == "br" || (tag.name == "p" && tag.closing) ||
-                (tag.name == "li" && tag.closing)) {
-                endParagraph();
+            // A paragraph opens on a line of its own; text after its end runs on.
+            if (tag.name == "br") breakLine();
+            if ((tag.name == "p" || tag.name == "li") && !tag.closing && !chars.empty() &&
+                chars.back() != U'\r') {
+                // The break ends the paragraph before, in that paragraph's last format.
+                chars += U'\r';
+                formats.push_back(formats.back());
             }
             if (tag.name == "br") continue;
             if (tag.closing) {
@@ -413,9 +411,12 @@ void TextFieldData::SetHtml(std::string_view html) {
         add(c == '\n' ? U'\r' : c);
         ++i;
     }
-    if (!chars.empty() && chars.back() == U'\r') {
-        chars.pop_back();
-        formats.pop_back();
+    // A paragraph's members are those its first character was given.
+    for (size_t start = 0; start < chars.size();) {
+        size_t end = chars.find(U'\r', start);
+        end = end == std::u32string::npos ? chars.size() : end + 1;
+        for (size_t i = start + 1; i < end; ++i) CopyParagraphMembers(formats[i], formats[start]);
+        start = end;
     }
     selectionBegin = std::min(selectionBegin, chars.size());
     selectionEnd = std::min(selectionEnd, chars.size());
