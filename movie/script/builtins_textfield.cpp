@@ -115,7 +115,9 @@ void SetComputed(Vm& vm, const Value& self, TextFieldData& f, std::string_view n
     } else if (name == "restrict") {
         f.settings["restrict"] = v.IsNullish() ? Value::Null() : Value::Str(vm.ToString(v));
     } else if (name == "tabIndex") {
-        f.settings["tabIndex"] = v.IsUndefined() ? v : Value::Number(vm.ToNumber(v));
+        // Tab indices are unsigned 32-bit numbers.
+        f.settings["tabIndex"] =
+            v.IsUndefined() ? v : Value::Number(static_cast<double>(ToUint32(vm.ToNumber(v))));
     } else if (name == "antiAliasType") {
         const std::string t = Lower(vm.ToString(v));
         if (t == "normal" || t == "advanced") f.settings["antiAliasType"] = Value::Str(t);

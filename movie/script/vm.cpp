@@ -777,6 +777,7 @@ void Vm::InstallBuiltins() {
     InstallErrorBuiltins(*this);
     InstallMiscBuiltins(*this);
     InstallGeomBuiltins(*this);
+    InstallXmlBuiltins(*this);
 }
 
 }  // namespace movie::script

@@ -244,7 +244,8 @@ void InstallNumberBuiltins(Vm& vm);  // Number, Boolean, Math
 void InstallGlobalFunctions(Vm& vm);
 void InstallErrorBuiltins(Vm& vm);
 void InstallMiscBuiltins(Vm& vm);
-void InstallGeomBuiltins(Vm& vm);  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
+void InstallGeomBuiltins(Vm& vm);
+void InstallXmlBuiltins(Vm& vm);  // XML, XMLNode  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
 
 // Argument n, or undefined.
 inline Value Arg(Args args, size_t n) {
