@@ -778,6 +778,7 @@ void Vm::InstallBuiltins() {
     InstallMiscBuiltins(*this);
     InstallGeomBuiltins(*this);
     InstallXmlBuiltins(*this);
+    InstallAsNative(*this);
 }
 
 }  // namespace movie::script

@@ -245,7 +245,8 @@ void InstallGlobalFunctions(Vm& vm);
 void InstallErrorBuiltins(Vm& vm);
 void InstallMiscBuiltins(Vm& vm);
 void InstallGeomBuiltins(Vm& vm);
-void InstallXmlBuiltins(Vm& vm);  // XML, XMLNode  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
+void InstallXmlBuiltins(Vm& vm);  // XML, XMLNode
+void InstallAsNative(Vm& vm);     // after the global functions it hands out  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
 
 // Argument n, or undefined.
 inline Value Arg(Args args, size_t n) {
