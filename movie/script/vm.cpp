@@ -778,6 +778,7 @@ void Vm::InstallBuiltins() {
     InstallMiscBuiltins(*this);
     InstallGeomBuiltins(*this);
     InstallXmlBuiltins(*this);
+    InstallFilterBuiltins(*this);
     InstallAsNative(*this);
 }
 

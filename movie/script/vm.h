@@ -246,6 +246,9 @@ void InstallErrorBuiltins(Vm& vm);
 void InstallMiscBuiltins(Vm& vm);
 void InstallGeomBuiltins(Vm& vm);
 void InstallXmlBuiltins(Vm& vm);  // XML, XMLNode
+void InstallFilterBuiltins(Vm& vm);  // flash.filters, after flash.geom
+// A flash.geom.Point, made as `new flash.geom.Point(x, y)` makes it.
+Value NewGeomPoint(Vm& vm, double x, double y);
 void InstallAsNative(Vm& vm);     // after the global functions it hands out  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
 
 // Argument n, or undefined.
