@@ -779,6 +779,8 @@ void Vm::InstallBuiltins() {
     InstallGeomBuiltins(*this);
     InstallXmlBuiltins(*this);
     InstallFilterBuiltins(*this);
+    InstallRectangleBuiltins(*this);
+    InstallBitmapDataBuiltins(*this);
     InstallAsNative(*this);
 }
 

@@ -247,8 +247,11 @@ void InstallMiscBuiltins(Vm& vm);
 void InstallGeomBuiltins(Vm& vm);
 void InstallXmlBuiltins(Vm& vm);  // XML, XMLNode
 void InstallFilterBuiltins(Vm& vm);  // flash.filters, after flash.geom
-// A flash.geom.Point, made as `new flash.geom.Point(x, y)` makes it.
+void InstallRectangleBuiltins(Vm& vm);  // flash.geom.Rectangle
+void InstallBitmapDataBuiltins(Vm& vm);  // flash.display.BitmapData
+// A flash.geom.Point or Rectangle, made as `new` makes them.
 Value NewGeomPoint(Vm& vm, double x, double y);
+Value NewGeomRectangle(Vm& vm, double x, double y, double width, double height);
 void InstallAsNative(Vm& vm);     // after the global functions it hands out  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
 
 // Argument n, or undefined.
