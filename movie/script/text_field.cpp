@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "movie/script/markup_text.h"
 #include "movie/script/value.h"
 
 namespace movie::script {
@@ -50,17 +52,6 @@ std::string ColorText(double color) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(ToUint32(color)) & 0xFFFFFFu);
     return buf;
-}
-
-void AppendEscaped(std::string& out, char32_t c) {
-    switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: AppendUtf8(out, c);
-    }
 }
 
 // The character-level members, which <FONT>, <B>, <I>, <U> carry.
@@ -153,7 +144,7 @@ void WriteParagraph(std::string& out, const std::u32string& chars,
                 }
             }
         }
-        AppendEscaped(out, chars[i]);
+        AppendMarkupEscaped(out, chars[i]);
     }
     while (!open.empty()) {
         out += open.back().closers;
@@ -217,25 +208,6 @@ Tag ParseTag(std::string_view body) {
         if (!name.empty()) tag.attributes.emplace_back(std::move(name), std::move(value));
     }
     return tag;
-}
-
-char32_t Entity(std::string_view name) {
-    if (name == "amp") return '&';
-    if (name == "lt") return '<';
-    if (name == "gt") return '>';
-    if (name == "quot") return '"';
-    if (name == "apos") return '\'';
-    if (name == "nbsp") return 0xA0;
-    if (name.size() > 1 && name[0] == '#') {
-        const bool hex = name[1] == 'x' || name[1] == 'X';
-        const std::string digits(name.substr(hex ? 2 : 1));
-        if (digits.empty() || digits.size() > 7) return 0;
-        char* endp = nullptr;
-        const unsigned long v = std::strtoul(digits.c_str(), &endp, hex ? 16 : 10);
-        if (*endp != 0 || v == 0 || v > 0x10FFFF) return 0;
-        return static_cast<char32_t>(v);
-    }
-    return 0;
 }
 
 void ApplyTag(const Tag& tag, TextFormat& f) {
@@ -394,7 +366,7 @@ void TextFieldData::SetHtml(std::string_view html) {
         if (c == '&') {
             const size_t semi = text.find(U';', i);
             if (semi != std::u32string::npos && semi - i <= 10) {
-                const char32_t e = Entity(EncodeUtf8(text.substr(i + 1, semi - i - 1)));
+                const char32_t e = DecodeEntity(EncodeUtf8(text.substr(i + 1, semi - i - 1)));
                 if (e != 0) {
                     add(e);
                     i = semi + 1;

@@ -1,7 +1,7 @@
 #include "movie/script/xml_node.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include "movie/script/markup_text.h"
 
 namespace movie::script {
 
@@ -29,21 +29,7 @@ std::string Decode(std::string_view text) {
             out += '&';
             continue;
         }
-        const std::string_view name = text.substr(i + 1, semi - i - 1);
-        char32_t c = 0;
-        if (name == "amp") c = '&';
-        else if (name == "lt") c = '<';
-        else if (name == "gt") c = '>';
-        else if (name == "quot") c = '"';
-        else if (name == "apos") c = '\'';
-        else if (name == "nbsp") c = 0xA0;
-        else if (name.size() > 1 && name[0] == '#') {
-            const bool hex = name[1] == 'x' || name[1] == 'X';
-            const std::string digits(name.substr(hex ? 2 : 1));
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-            if (!digits.empty() && *end == 0 && v > 0 && v <= 0x10FFFF) c = static_cast<char32_t>(v);
-        }
+        const char32_t c = DecodeEntity(text.substr(i + 1, semi - i - 1));
         if (c == 0) {
             out += '&';
             continue;
@@ -55,16 +41,7 @@ std::string Decode(std::string_view text) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
+    for (char32_t c : DecodeUtf8(text)) AppendMarkupEscaped(out, c);
 }
 
 void Write(Vm& vm, Object* node, std::string& out, size_t depth) {
