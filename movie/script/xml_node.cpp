@@ -106,6 +106,8 @@ class Reader {
             }
         }
         if (status_ == 0 && open_.size() > 1) status_ = -9;
+        RefreshChildArray(vm_, *XmlNodeOf(Value::Obj(open_.front())));
+        for (Object* e : elements_) RefreshChildArray(vm_, *XmlNodeOf(Value::Obj(e)));
         return status_;
     }
 
@@ -125,8 +127,11 @@ class Reader {
             status_ = -7;
             return nullptr;
         }
+        // Linked directly: the child arrays are filled once the whole text is read.
         Object* node = NewXmlNode(vm_, type, std::move(text));
-        InsertXmlChild(vm_, open_.back(), node, nullptr);
+        XmlNodeOf(Value::Obj(open_.back()))->children.push_back(node);
+        XmlNodeOf(Value::Obj(node))->parent = open_.back();
+        if (type == 1) elements_.push_back(node);
         return node;
     }
 
@@ -218,6 +223,7 @@ class Reader {
     std::string_view text_;
     bool ignoreWhite_;
     std::vector<Object*> open_;
+    std::vector<Object*> elements_;
     size_t pos_ = 0;
     size_t nodes_ = 0;
     int status_ = 0;
@@ -298,7 +304,8 @@ int ParseXmlInto(Vm& vm, Object* document, std::string_view text, bool ignoreWhi
                  std::string& xmlDecl, std::string& docTypeDecl) {
     XmlNodeData* d = XmlNodeOf(Value::Obj(document));
     if (d == nullptr) return 0;
-    while (!d->children.empty()) RemoveXmlNode(vm, d->children.back());
+    for (Object* child : d->children) XmlNodeOf(Value::Obj(child))->parent = nullptr;
+    d->children.clear();
     Reader reader(vm, document, text, ignoreWhite);
     return reader.Run(xmlDecl, docTypeDecl);
 }
