@@ -81,7 +81,7 @@ Value GetComputed(Vm& vm, const Value& self, TextFieldData& f, std::string_view 
     return f.settings.count(std::string(name)) ? f.settings[std::string(name)] : Value{};
 }
 
-void SetComputed(Vm& vm, const Value& self, TextFieldData& f, std::string_view name,
+void SetComputed(Vm& vm, TextFieldData& f, std::string_view name,
                  const Value& v) {
     if (name == "text") {
         f.SetText(vm.ToString(v));
@@ -124,10 +124,8 @@ void SetComputed(Vm& vm, const Value& self, TextFieldData& f, std::string_view n
     } else if (name == "gridFitType") {
         const std::string t = Lower(vm.ToString(v));
         if (t == "none" || t == "pixel" || t == "subpixel") f.settings["gridFitType"] = Value::Str(t);
-    } else {
-        return;  // read-only
     }
-    EngineOf(vm).TextFieldChanged(self.object->clipId);
+    // The others are read-only.
 }
 
 template <size_t I>
@@ -157,10 +155,9 @@ Value Setter(Vm& vm, const Value& self, Args args) {
             f->settings[p.name] = Value::Str(vm.ToString(v));
             break;
         case Kind::Computed:
-            SetComputed(vm, self, *f, p.name, v);
+            SetComputed(vm, *f, p.name, v);
             return {};
     }
-    EngineOf(vm).TextFieldChanged(self.object->clipId);
     return {};
 }
 
@@ -205,7 +202,6 @@ Value SetTextFormat(Vm& vm, const Value& self, Args args) {
     if (!fmt.IsObject()) return {};
     auto [begin, end] = Span(vm, *f, args.subspan(0, args.size() - 1), 0);
     f->SetFormat(begin, end, ReadTextFormatObject(vm, fmt.object));
-    EngineOf(vm).TextFieldChanged(self.object->clipId);
     return {};
 }
 
@@ -227,7 +223,6 @@ Value ReplaceSel(Vm& vm, const Value& self, Args args) {
     const size_t a = std::min(f->selectionBegin, f->selectionEnd);
     const size_t b = std::max(f->selectionBegin, f->selectionEnd);
     f->Replace(a, b, DecodeUtf8(vm.ToString(args[0])));
-    EngineOf(vm).TextFieldChanged(self.object->clipId);
     return {};
 }
 
@@ -239,7 +234,6 @@ Value ReplaceText(Vm& vm, const Value& self, Args args) {
     f->Replace(begin, end, DecodeUtf8(vm.ToString(args[2])));
     f->selectionBegin = std::min(keepBegin, f->chars.size());
     f->selectionEnd = std::min(keepEnd, f->chars.size());
-    EngineOf(vm).TextFieldChanged(self.object->clipId);
     return {};
 }
 

@@ -88,7 +88,6 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
                             double y, double width, double height);
     // The extent of the field's text as laid out in its box, in pixels.
     std::pair<double, double> TextFieldExtent(uint64_t id, const TextFieldData& field);
-    void TextFieldChanged(uint64_t id) { (void)id; }
 
   private:
     struct Job {
