@@ -179,6 +179,10 @@ Value MatrixTransformPoint(Vm& vm, const Value& self, Args args) {
 
 }  // namespace
 
+Value NewGeomPoint(Vm& vm, double x, double y) {
+    return MakePoint(vm, x, y);
+}
+
 void InstallGeomBuiltins(Vm& vm) {
     Object* flash = vm.NewObject();
     Object* geom = vm.NewObject();

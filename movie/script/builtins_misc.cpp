@@ -87,6 +87,31 @@ Value Nothing(Vm&, const Value&, Args) {
     return {};
 }
 
+// The stage is never really full screen here; only the state scripts see changes.
+struct StageData final : NativeData {
+    bool fullScreen = false;
+};
+
+Value GetDisplayState(Vm&, const Value& self, Args) {
+    const auto* d = self.IsObject() ? dynamic_cast<StageData*>(self.object->data.get()) : nullptr;
+    if (d == nullptr) return {};
+    return Value::Str(d->fullScreen ? "fullScreen" : "normal");
+}
+
+Value SetDisplayState(Vm& vm, const Value& self, Args args) {
+    auto* d = self.IsObject() ? dynamic_cast<StageData*>(self.object->data.get()) : nullptr;
+    if (d == nullptr) return {};
+    std::string state = vm.ToString(Arg(args, 0));
+    for (char& c : state) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (state != "normal" && state != "fullscreen") return {};
+    const bool full = state == "fullscreen";
+    if (full == d->fullScreen) return {};
+    d->fullScreen = full;
+    Value message[] = {Value::Str("onFullScreen"), Value::Bool(full)};
+    vm.CallMethod(self, "broadcastMessage", message);
+    return {};
+}
+
 }  // namespace
 
 void InstallMiscBuiltins(Vm& vm) {
@@ -128,6 +153,11 @@ void InstallMiscBuiltins(Vm& vm) {
     vm.Hidden(stage, "scaleMode", Value::Str("showAll"), 0);
     vm.Hidden(stage, "align", Value::Str(""), 0);
     vm.Hidden(stage, "showMenu", Value::Bool(true), 0);
+    stage->data = std::make_unique<StageData>();
+    Property& displayState = stage->Ensure("displayState");
+    displayState.getter = vm.NewNative(GetDisplayState);
+    displayState.setter = vm.NewNative(SetDisplayState);
+    displayState.flags = kDontEnum | kDontDelete;
     vm.Hidden(g, "Stage", Value::Obj(stage));
 
     // This player, described as it is: a headless engine without sound, video or network.

@@ -94,7 +94,13 @@ Value Duplicate(Vm& vm, const Value& self, Args args) {
 }
 
 Value Remove(Vm& vm, const Value& self, Args) {
-    if (const uint64_t clip = ClipOf(vm, self)) vm.Host().RemoveClip(clip);
+    if (const uint64_t clip = ClipOf(vm, self)) {
+        vm.Host().RemoveClip(clip);
+    } else if (self.IsObject() && self.object->kind == ObjectKind::TextField &&
+               vm.Host().ClipAlive(self.object->clipId)) {
+        // removeMovieClip.apply(field): text fields a script made go the same way as its clips.
+        vm.Host().RemoveClip(self.object->clipId);
+    }
     return {};
 }
 

@@ -22,6 +22,7 @@ ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineS
     : movie_(movie), runner_(runner), root_(root), output_(std::move(output)),
       vm_(movie.version, *this, limits) {
     InstallMovieClipBuiltins(vm_, *this);
+    InstallTextFieldBuiltins(vm_);
     InstallColorBuiltins(vm_);
     InstallDrawingBuiltins(vm_, vm_.ClipProto());
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
@@ -90,6 +91,9 @@ void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
     info.clipActions = object.clipActions;
     const bool clip = object.character == nullptr || std::holds_alternative<Sprite>(*object.character);
     if (clip) info.object = MakeClipObject(object);
+    if (const auto* text = object.character ? std::get_if<EditText>(object.character) : nullptr)
+        info.object = MakeTextFieldObject(*text);
+    if (info.object && info.object->kind == ObjectKind::TextField) info.object->clipId = object.id;
     clips_[object.id] = info;
     if (!clip) return;
     // A placed clip runs its initialize handlers, then (once every clip the placing made has
@@ -147,6 +151,11 @@ void ScriptEngine::ObjectRemoved(DisplayObject& object) {
         Queue(Job{object.id, nullptr, info.object, "onUnload", path});
     }
     clips_.erase(it);
+    // The display object still points at its character until the removal completes.
+    if (auto made = madeTexts_.find(object.id); made != madeTexts_.end()) {
+        retiredTexts_.push_back(std::move(made->second));
+        madeTexts_.erase(made);
+    }
     drawings_.erase(object.id);
 }
 
@@ -266,6 +275,7 @@ void ScriptEngine::Tick(bool loopRoot) {
     RunTimers();
     RunQueue();
     Collect();
+    retiredTexts_.clear();
 }
 
 void ScriptEngine::Collect() {

@@ -14,6 +14,7 @@
 
 #include "movie/display.h"
 #include "movie/model.h"
+#include "movie/script/text_field.h"
 #include "movie/script/vm.h"
 #include "movie/timeline.h"
 
@@ -103,6 +104,12 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // The display object of a live clip (null for the main timeline and for clips gone).
     DisplayObject* Display(uint64_t clipId) { return Find(clipId).object; }
 
+    // Text fields (engine_text.cpp).
+    Object* CreateTextField(uint64_t clipId, const std::string& name, int32_t depth, double x,
+                            double y, double width, double height);
+    // The extent of the field's text as laid out in its box, in pixels.
+    std::pair<double, double> TextFieldExtent(uint64_t id, const TextFieldData& field);
+
   private:
     struct Job {
         uint64_t clipId = 0;
@@ -133,6 +140,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     static std::vector<ClipAction> ClipActionsWith(const std::vector<ClipAction>* actions,
                                                    uint32_t eventFlag);
     void Construct(const Job& job);
+    Object* MakeTextFieldObject(const EditText& text);
     TimelineRunner::Found Find(uint64_t id) { return runner_.Find(id); }
     bool CaseSensitive() const { return movie_.version >= 7; }
 
@@ -156,6 +164,9 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     uint64_t pointerOver_ = 0;     // the button clip the pointer is over
     uint64_t pressed_ = 0;         // the button clip pressed and not yet released
     bool pressedInside_ = false;   // whether the pointer is over the pressed clip
+    // The characters of fields scripts made, by display object: they live as long as it does.
+    std::unordered_map<uint64_t, std::shared_ptr<const Character>> madeTexts_;
+    std::vector<std::shared_ptr<const Character>> retiredTexts_;  // freed after the tick
 };
 
 // The engine behind a machine it made (every clip method runs on one).
@@ -172,5 +183,7 @@ inline uint64_t ClipOf(Vm& vm, const Value& self) {
 void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);
 void InstallColorBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
+// TextField, TextFormat and Selection; after the MovieClip ones (createTextField joins them).
+void InstallTextFieldBuiltins(Vm& vm);
 
 }  // namespace movie::script

@@ -633,8 +633,10 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             break;
         }
         case kRemoveSprite: {
+            // Text fields a script made go the same way as its clips.
             Object* t = Target(Pop());
-            if (clipOf(t)) vm_.Host().RemoveClip(t->clipId);
+            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField))
+                vm_.Host().RemoveClip(t->clipId);
             break;
         }
         case kTrace: {

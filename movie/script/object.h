@@ -4,6 +4,7 @@
 // a date, the display object a movie-clip object stands for).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +41,13 @@ struct Property {
 };
 
 using Args = std::span<const Value>;
+
+// What a built-in object keeps outside its property table (a text field's contents, an XML
+// node's links). The collector asks it for the objects it holds.
+struct NativeData {
+    virtual ~NativeData() = default;
+    virtual void ForEachObject(const std::function<void(Object*)>&) const {}
+};
 using NativeFunction = Value (*)(Vm& vm, const Value& self, Args args);
 
 // A function written in the movie: where its code lies and what DefineFunction(2) said of it.
@@ -89,6 +97,7 @@ class Object {
     Value superThis;
     // Objects whose interfaces this class implements (ImplementsOp).
     std::vector<Object*> interfaces;
+    std::unique_ptr<NativeData> data;
 
     struct Watch {
         Object* callback = nullptr;

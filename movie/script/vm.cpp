@@ -793,6 +793,7 @@ void Vm::Mark(Object* root) {
         if (o->superThis.IsObject()) push(o->superThis.object);
         if (o->primitive.IsObject()) push(o->primitive.object);
         for (Object* i : o->interfaces) push(i);
+        if (o->data) o->data->ForEachObject(push);
         o->ForEach([&](const Property& p) {
             if (p.value.IsObject()) push(p.value.object);
             push(p.getter);
@@ -842,6 +843,11 @@ void Vm::InstallBuiltins() {
     InstallErrorBuiltins(*this);
     InstallMiscBuiltins(*this);
     InstallGeomBuiltins(*this);
+    InstallXmlBuiltins(*this);
+    InstallFilterBuiltins(*this);
+    InstallRectangleBuiltins(*this);
+    InstallBitmapDataBuiltins(*this);
+    InstallAsNative(*this);
 }
 
 }  // namespace movie::script

@@ -272,7 +272,15 @@ void InstallNumberBuiltins(Vm& vm);  // Number, Boolean, Math
 void InstallGlobalFunctions(Vm& vm);
 void InstallErrorBuiltins(Vm& vm);
 void InstallMiscBuiltins(Vm& vm);
-void InstallGeomBuiltins(Vm& vm);  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
+void InstallGeomBuiltins(Vm& vm);
+void InstallXmlBuiltins(Vm& vm);  // XML, XMLNode
+void InstallFilterBuiltins(Vm& vm);  // flash.filters, after flash.geom
+void InstallRectangleBuiltins(Vm& vm);  // flash.geom.Rectangle
+void InstallBitmapDataBuiltins(Vm& vm);  // flash.display.BitmapData
+// A flash.geom.Point or Rectangle, made as `new` makes them.
+Value NewGeomPoint(Vm& vm, double x, double y);
+Value NewGeomRectangle(Vm& vm, double x, double y, double width, double height);
+void InstallAsNative(Vm& vm);     // after the global functions it hands out  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
 
 // Argument n, or undefined.
 inline Value Arg(Args args, size_t n) {

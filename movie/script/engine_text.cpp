@@ -1,0 +1,129 @@
+// The engine's side of text fields: the script object of an edit text, fields made by scripts,
+// and text measured through the movie's own layout.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "movie/script/engine.h"
+#include "movie/text/text_layout.h"
+
+namespace movie::script {
+
+namespace {
+
+// The face an edit text names: its font's name, its font class, or the player's default.
+std::string FaceOf(const EditText& text, const Movie& movie) {
+    if (text.fontId) {
+        if (const Character* c = movie.Find(*text.fontId)) {
+            if (const auto* font = std::get_if<Font>(c); font && !font->name.empty())
+                return font->name;
+        }
+    }
+    return text.fontClass.empty() ? "Times New Roman" : text.fontClass;
+}
+
+void InitField(TextFieldData& f, const EditText& text, const Movie& movie) {
+    f.newFormat.font = FaceOf(text, movie);
+    f.newFormat.size = text.fontHeight / 20.0;
+    if (text.color) {
+        const Rgba c = *text.color;
+        f.newFormat.color = static_cast<double>((uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+    }
+    static const char* const kAligns[] = {"left", "right", "center", "justify"};
+    f.newFormat.align = kAligns[static_cast<int>(text.align) & 3];
+    f.newFormat.leftMargin = text.leftMargin / 20.0;
+    f.newFormat.rightMargin = text.rightMargin / 20.0;
+    f.newFormat.indent = text.indent / 20.0;
+    f.newFormat.leading = text.leading / 20.0;
+    auto flag = [&](const char* name, bool on) { f.settings[name] = Value::Bool(on); };
+    flag("mouseWheelEnabled", true);
+    flag("selectable", !text.noSelect);
+    flag("multiline", text.multiline);
+    flag("password", text.password);
+    flag("wordWrap", text.wordWrap);
+    flag("background", text.border);
+    flag("border", text.border);
+    flag("embedFonts", text.useOutlines);
+    f.settings["maxChars"] = text.maxLength && *text.maxLength > 0
+                                 ? Value::Number(*text.maxLength)
+                                 : Value::Null();
+    f.settings["variable"] =
+        text.variableName.empty() ? Value::Null() : Value::Str(text.variableName);
+    f.settings["type"] = Value::Str(text.readOnly ? "dynamic" : "input");
+    f.settings["autoSize"] = Value::Str(text.autoSize ? "left" : "none");
+    f.settings["restrict"] = Value::Null();
+    f.settings["backgroundColor"] = Value::Number(0xFFFFFF);
+    f.settings["borderColor"] = Value::Number(0);
+    f.settings["sharpness"] = Value::Number(0);
+    f.settings["thickness"] = Value::Number(0);
+    f.settings["antiAliasType"] = Value::Str("normal");
+    f.settings["gridFitType"] = Value::Str("pixel");
+    f.html = text.html;
+    if (text.html) {
+        f.SetHtml(text.initialText);
+    } else {
+        f.SetText(text.initialText);
+    }
+    f.selectionBegin = f.selectionEnd = 0;
+}
+
+}  // namespace
+
+Object* ScriptEngine::MakeTextFieldObject(const EditText& text) {
+    Object* o = vm_.Allocate(ObjectKind::TextField, vm_.TextFieldProto());
+    auto data = std::make_unique<TextFieldData>();
+    InitField(*data, text, movie_);
+    o->data = std::move(data);
+    return o;
+}
+
+Object* ScriptEngine::CreateTextField(uint64_t clipId, const std::string& name, int32_t depth,
+                                      double x, double y, double width, double height) {
+    auto found = Find(clipId);
+    if (found.timeline == nullptr) return nullptr;
+    EditText text;
+    text.bounds = Rect{0, static_cast<int32_t>(std::lround(width * 20)), 0,
+                       static_cast<int32_t>(std::lround(height * 20))};
+    text.readOnly = true;
+    auto character = std::make_shared<const Character>(std::move(text));
+    DisplayObject* made = runner_.PlaceDynamic(*found.timeline, depth + kScriptDepthOffset,
+                                               character.get(), 0, name);
+    if (made == nullptr) return nullptr;
+    made->matrix.tx = std::lround(x * 20);
+    made->matrix.ty = std::lround(y * 20);
+    madeTexts_[made->id] = std::move(character);
+    return ClipObject(made->id);
+}
+
+std::pair<double, double> ScriptEngine::TextFieldExtent(uint64_t id, const TextFieldData& field) {
+    auto found = Find(id);
+    const EditText* original =
+        found.object && found.object->character ? std::get_if<EditText>(found.object->character)
+                                                 : nullptr;
+    if (original == nullptr || field.chars.empty()) return {0, 0};
+    EditText text = *original;
+    text.html = true;
+    text.initialText = field.Html();
+    text.border = false;
+    text.autoSize = false;
+    const auto layout = LayOutEditText(text, movie_);
+    if (layout == nullptr || layout->glyphs.empty()) return {0, 0};
+    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const PlacedGlyph& g : layout->glyphs) {
+        if (!g.outline) continue;
+        const Rect& b = g.outline->bounds;
+        const Matrix& m = g.matrix;
+        for (double px : {double(b.xMin), double(b.xMax)}) {
+            for (double py : {double(b.yMin), double(b.yMax)}) {
+                const double tx = m.a * px + m.c * py + m.tx, ty = m.b * px + m.d * py + m.ty;
+                x0 = std::min(x0, tx), x1 = std::max(x1, tx);
+                y0 = std::min(y0, ty), y1 = std::max(y1, ty);
+            }
+        }
+    }
+    if (x1 < x0) return {0, 0};
+    return {std::round((x1 - x0) / 20.0), std::round((y1 - y0) / 20.0)};
+}
+
+}  // namespace movie::script
