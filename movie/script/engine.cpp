@@ -724,7 +724,9 @@ bool ScriptEngine::SwapDepths(uint64_t clipId, const Value& target) {
         Object* named = act.target ? vm_.ResolvePath(act, act.target, target.Text()) : nullptr;
         if (named != nullptr && named->kind == ObjectKind::Clip) with = Value::Obj(named);
     }
-    if (with.IsObject() && with.object->kind == ObjectKind::Clip) {
+    // A clip swaps with a text field as with another clip: both are objects on the display list.
+    if (with.IsObject() &&
+        (with.object->kind == ObjectKind::Clip || with.object->kind == ObjectKind::TextField)) {
         auto other = Find(with.object->clipId);
         if (other.object == nullptr || other.parent != found.parent) return false;
         to = other.object->depth;
