@@ -102,12 +102,14 @@ Value FunctionCall(Vm& vm, const Value&, Args) {
 Value FunctionProtoCall(Vm& vm, const Value& self, Args args) {
     Value thisArg = Arg(args, 0);
     Args rest = args.empty() ? args : args.subspan(1);
-    if (thisArg.IsNullish()) thisArg = Value{};
+    // Without an object to run on, a function called this way runs on _global.
+    if (thisArg.IsNullish()) thisArg = Value::Obj(vm.Global());
     return vm.Call(self, thisArg, rest);
 }
 
 Value FunctionApply(Vm& vm, const Value& self, Args args) {
     Value thisArg = Arg(args, 0);
+    if (thisArg.IsNullish()) thisArg = Value::Obj(vm.Global());
     std::vector<Value> list;
     const Value a = Arg(args, 1);
     if (a.IsObject()) {
