@@ -5,17 +5,9 @@
 #include <numbers>
 #include <variant>
 
+#include "movie/script/clip_events.h"
+
 namespace movie::script {
-
-namespace {
-
-constexpr uint32_t kEventLoad = 1u << 0;
-constexpr uint32_t kEventEnterFrame = 1u << 1;
-constexpr uint32_t kEventUnload = 1u << 2;
-constexpr uint32_t kEventInitialize = 1u << 9;
-constexpr uint32_t kEventConstruct = 1u << 18;
-
-}  // namespace
 
 ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineState& root,
                            ScriptOutput output, ScriptLimits limits)

@@ -4,26 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "movie/script/clip_events.h"
 #include "movie/script/engine.h"
 
 namespace movie::script {
 
 namespace {
 
-// Clip event flags as the format numbers them.
-constexpr uint32_t kEventMouseMove = 1u << 3;
-constexpr uint32_t kEventMouseDown = 1u << 4;
-constexpr uint32_t kEventMouseUp = 1u << 5;
-constexpr uint32_t kEventKeyDown = 1u << 6;
-constexpr uint32_t kEventKeyUp = 1u << 7;
-constexpr uint32_t kEventPress = 1u << 10;
-constexpr uint32_t kEventRelease = 1u << 11;
-constexpr uint32_t kEventReleaseOutside = 1u << 12;
-constexpr uint32_t kEventRollOver = 1u << 13;
-constexpr uint32_t kEventRollOut = 1u << 14;
-constexpr uint32_t kEventDragOver = 1u << 15;
-constexpr uint32_t kEventDragOut = 1u << 16;
-constexpr uint32_t kEventKeyPress = 1u << 17;
 constexpr uint32_t kButtonEvents = kEventPress | kEventRelease | kEventReleaseOutside |
                                    kEventRollOver | kEventRollOut | kEventDragOver | kEventDragOut;
 constexpr const char* kButtonMethods[] = {"onPress",   "onRelease",  "onReleaseOutside",

@@ -32,16 +32,22 @@ head -c 44 /dev/zero >>"$work/trailer.bin"
 cat "$player_scr" "$work/movie.swf" "$work/trailer.bin" >"$work/waves.scr"
 cat "$work/movie.swf" "$work/trailer.bin" >"$work/expected.swf"
 
+# Starts the driver on a full-screen journey script (journeys/SCRIPT) in the background as
+# $driver and waits until it has taken the picture $work/screen.bmp.
+start_full_screen() {
+  sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
+    -e "s|@SCREENSAVER@|$(wine_env_winpath "$work/waves.scr" | sed 's/\\/\\\\/g')|g" \
+    "$here/journeys/$1" >"$work/$1"
+  wine_env_run "$driver_exe" "$(wine_env_winpath "$work/$1")" >"$work/driver.log" 2>&1 &
+  driver=$!
+  wait_for_picture "$work/screen.bmp" "$driver" "the player"
+}
+
 case $journey in
   full_screen)
     # A value written for some other player build must not stop this one from playing.
     wine_env_run reg add "$settings_key" /v SCRStart /t REG_SZ /d 32209 /f >/dev/null 2>&1
-    sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
-      -e "s|@SCREENSAVER@|$(wine_env_winpath "$work/waves.scr" | sed 's/\\/\\\\/g')|g" \
-      "$here/journeys/player_full_screen.txt" >"$work/full_screen.txt"
-    wine_env_run "$driver_exe" "$(wine_env_winpath "$work/full_screen.txt")" >"$work/driver.log" 2>&1 &
-    driver=$!
-    wait_for_picture "$work/screen.bmp" "$driver" "the player"
+    start_full_screen player_full_screen.txt
     [ -f "$work/waves.swf" ] || fail "no temporary movie file beside the screensaver while it plays"
     cmp "$work/expected.swf" "$work/waves.swf" || fail "the temporary movie is not movie + trailer"
     xdotool key Escape
@@ -92,12 +98,7 @@ case $journey in
   particles)
     # A screensaver whose movie is made by its script: forty particles that duplicateMovieClip
     # makes from one hidden template and onEnterFrame spreads over the stage.
-    sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
-      -e "s|@SCREENSAVER@|$(wine_env_winpath "$work/waves.scr" | sed 's/\\/\\\\/g')|g" \
-      "$here/journeys/player_particles.txt" >"$work/particles.txt"
-    wine_env_run "$driver_exe" "$(wine_env_winpath "$work/particles.txt")" >"$work/driver.log" 2>&1 &
-    driver=$!
-    wait_for_picture "$work/screen.bmp" "$driver" "the player"
+    start_full_screen player_particles.txt
     xdotool key Escape
     wait "$driver" || fail "the player did not end on Escape: $(cat "$work/driver.log")"
     wine_env_keep_picture "$work/screen.bmp" player_particles

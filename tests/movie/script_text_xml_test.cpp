@@ -50,16 +50,23 @@ TEST(ScriptTextXml, BitmapsPastTheAllowedSizeOrTheBudgetAreNotMade) {
             .Push({std::string("display")}).Op(op::kGetMember).Push({std::string("BitmapData")})
             .Op(op::kNewMethod).Op(op::kSetVariable);
     };
+    // Names appended rather than `"r" + std::to_string(i)`, which GCC 12 at -O3 takes for an
+    // overlapping copy and stops the optimised build with a false -Wrestrict.
+    const auto numbered = [](const char* prefix, size_t i) {
+        std::string name = prefix;
+        name += std::to_string(i);
+        return name;
+    };
     const std::vector<std::pair<double, double>> refused = {
         {2881, 1}, {1, 2881}, {0, 10}, {-5, 10}, {1e10, 1}};
     for (size_t i = 0; i < refused.size(); ++i) {
-        make("r" + std::to_string(i), refused[i].first, refused[i].second);
-        w.Push({"r" + std::to_string(i)}).Op(op::kGetVariable).Op(op::kTrace);
+        make(numbered("r", i), refused[i].first, refused[i].second);
+        w.Push({numbered("r", i)}).Op(op::kGetVariable).Op(op::kTrace);
     }
     // Nine of the largest: eight fit the movie's pixel budget.
-    for (int i = 0; i < 9; ++i) {
-        make("b" + std::to_string(i), 2880, 2880);
-        TraceMember(w, "b" + std::to_string(i), "width");
+    for (size_t i = 0; i < 9; ++i) {
+        make(numbered("b", i), 2880, 2880);
+        TraceMember(w, numbered("b", i), "width");
     }
     const ScriptRun run = RunCode(w);
     std::vector<std::string> expected(refused.size(), "undefined");
