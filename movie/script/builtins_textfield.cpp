@@ -42,12 +42,6 @@ constexpr std::array<FieldProperty, 35> kProperties{{
     {"gridFitType", Kind::Computed},
 }};
 
-constexpr size_t IndexOf(std::string_view name) {
-    for (size_t i = 0; i < kProperties.size(); ++i)
-        if (kProperties[i].name == name) return i;
-    return kProperties.size();
-}
-
 TextFieldData* FieldOf(const Value& self) {
     if (!self.IsObject() || self.object->kind != ObjectKind::TextField) return nullptr;
     return dynamic_cast<TextFieldData*>(self.object->data.get());
