@@ -22,6 +22,13 @@ double Ceiling(double v) {
     return static_cast<double>(whole < v ? whole + 1 : whole);
 }
 
+// Aliased sweeps take points on a grid of 1/256 pixel, as fixed-point rasterizers do: an edge
+// that reaches a pixel centre within rounding then meets it exactly, and whether the pixel is in
+// no longer hangs on the last bits of a transform.
+double OnAliasedGrid(double v) {
+    return std::round(v * 256) / 256;
+}
+
 }  // namespace
 
 void Rasterizer::Reset(int width, int height, bool antiAliased) {
@@ -58,6 +65,12 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     }
     if (segments_.size() >= kMaxSegments) return;
     double x0 = Tame(from.x), y0 = Tame(from.y), x1 = Tame(to.x), y1 = Tame(to.y);
+    if (!antiAliased_) {
+        x0 = OnAliasedGrid(x0);
+        y0 = OnAliasedGrid(y0);
+        x1 = OnAliasedGrid(x1);
+        y1 = OnAliasedGrid(y1);
+    }
     if (y0 == y1) return;
     int dir = 1;
     if (y0 > y1) {

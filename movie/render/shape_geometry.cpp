@@ -69,15 +69,17 @@ void ShapeGeometry::Group(const Shape& shape) {
         lineEdges);
     Forget();
     tooFineFrom_ = std::numeric_limits<double>::infinity();
-    bends_.resize(shape.edges.size());
+    curved_.clear();
+    cuts_.clear();
     for (size_t i = 0; i < shape.edges.size(); ++i) {
         const Edge& e = shape.edges[i];
-        bends_[i] = e.curved && e.fill0 != e.fill1
-                        ? QuadraticBend({static_cast<double>(e.x0), static_cast<double>(e.y0)},
-                                        {static_cast<double>(e.cx), static_cast<double>(e.cy)},
-                                        {static_cast<double>(e.x1), static_cast<double>(e.y1)})
-                        : -1;
+        if (!e.curved || e.fill0 == e.fill1) continue;
+        curved_.push_back(static_cast<uint32_t>(i));
+        cuts_.push_back(CutOf({static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                              {static_cast<double>(e.cx), static_cast<double>(e.cy)},
+                              {static_cast<double>(e.x1), static_cast<double>(e.y1)}));
     }
+    edgeCount_ = shape.edges.size();
 }
 
 void ShapeGeometry::Forget() {
@@ -89,17 +91,19 @@ void ShapeGeometry::Forget() {
 }
 
 bool ShapeGeometry::Flatten(const Shape& shape, double scale, double tolerance) {
-    const double inShape = tolerance / scale;
+    // However far a shape is zoomed out, its curves stay within kCoarsestInShape of their true
+    // course.
+    const double inShape = std::min(kCoarsestInShape, tolerance / scale);
     if (!std::isfinite(inShape) || !(inShape > 0)) {
         Forget();
         return false;
     }
-    if (!Flat() || bends_.size() != shape.edges.size()) return FlattenAll(shape, scale, inShape);
+    if (!Flat() || edgeCount_ != shape.edges.size()) return FlattenAll(shape, scale, inShape);
     // A curve keeps its place while it needs no more points than it has there; one that needs
     // more moves to the end.
-    for (size_t i = 0; i < shape.edges.size(); ++i) {
-        if (bends_[i] < 0) continue;
-        const int pieces = PiecesForBend(bends_[i], inShape);
+    for (size_t k = 0; k < curved_.size(); ++k) {
+        const uint32_t i = curved_[k];
+        const int pieces = PiecesFor(cuts_[k], inShape);
         if (pieces == count_[i]) continue;
         if (pieces > count_[i]) {
             unused_ += count_[i];
@@ -112,8 +116,8 @@ bool ShapeGeometry::Flatten(const Shape& shape, double scale, double tolerance) 
         const Edge& e = shape.edges[i];
         FlattenQuadraticInto({static_cast<double>(e.x0), static_cast<double>(e.y0)},
                              {static_cast<double>(e.cx), static_cast<double>(e.cy)},
-                             {static_cast<double>(e.x1), static_cast<double>(e.y1)}, pieces,
-                             points_.data() + start_[i]);
+                             {static_cast<double>(e.x1), static_cast<double>(e.y1)}, cuts_[k],
+                             pieces, points_.data() + start_[i]);
         // Flattened anew, the shape finds out whether it takes too many points, and how many.
         if (points_.size() - unused_ > kMaxPoints) return FlattenAll(shape, scale, inShape);
     }
@@ -126,16 +130,20 @@ bool ShapeGeometry::FlattenAll(const Shape& shape, double scale, double inShape)
     Forget();
     start_.assign(shape.edges.size(), 0);
     count_.assign(shape.edges.size(), 0);
+    size_t k = 0;  // the next curved fill edge
     for (size_t i = 0; i < shape.edges.size(); ++i) {
         const Edge& e = shape.edges[i];
         start_[i] = static_cast<uint32_t>(points_.size());
         // Edges that bound no fill are only stroked, and strokes flatten on their own.
         if (e.fill0 == e.fill1) continue;
         const Point to{static_cast<double>(e.x1), static_cast<double>(e.y1)};
-        if (e.curved) {
-            FlattenQuadratic({static_cast<double>(e.x0), static_cast<double>(e.y0)},
-                             {static_cast<double>(e.cx), static_cast<double>(e.cy)}, to, inShape,
-                             points_);
+        if (k < curved_.size() && curved_[k] == i) {
+            const int pieces = PiecesFor(cuts_[k], inShape);
+            points_.resize(points_.size() + static_cast<size_t>(pieces));
+            FlattenQuadraticInto({static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                                 {static_cast<double>(e.cx), static_cast<double>(e.cy)}, to,
+                                 cuts_[k], pieces, points_.data() + points_.size() - pieces);
+            ++k;
         } else {
             points_.push_back(to);
         }
@@ -152,7 +160,7 @@ bool ShapeGeometry::FlattenAll(const Shape& shape, double scale, double inShape)
 
 size_t ShapeGeometry::Bytes() const {
     return points_.size() * sizeof(Point) + fillUsed.size() / 8 + count_.size() * sizeof(uint16_t) +
-           bends_.size() * sizeof(double) +
+           cuts_.size() * sizeof(CurveCut) + curved_.size() * sizeof(uint32_t) +
            (start_.size() + groupStart.size() + groupEdges.size() + lineStart.size() +
             lineEdges.size()) *
                sizeof(uint32_t);

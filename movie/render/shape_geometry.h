@@ -11,8 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "movie/render/geometry.h"
 #include "movie/model.h"
+#include "movie/render/flatten.h"
+#include "movie/render/geometry.h"
 
 namespace movie {
 
@@ -55,6 +56,9 @@ class ShapeGeometry {
     size_t Bytes() const;
 
     static constexpr size_t kMaxPoints = size_t{1} << 21;
+    // The coarsest flattening in the shape's own units (twips): a tenth of a pixel at the
+    // stage's own size.
+    static constexpr double kCoarsestInShape = 2;
 
   private:
     // Flattens every fill edge anew, leaving no points unused.
@@ -63,10 +67,13 @@ class ShapeGeometry {
     std::vector<Point> points_;  // twips
     std::vector<uint32_t> start_;
     std::vector<uint16_t> count_;  // points of each edge, from start_
-    std::vector<double> bends_;    // of each curved fill edge (see QuadraticBend); -1 for others
+    // The curved fill edges, and how each is cut (see CutOf).
+    std::vector<uint32_t> curved_;
+    std::vector<CurveCut> cuts_;
     // Points of curves that have since moved to the end of `points_` or lost pieces: once they
     // outnumber the rest, all is flattened anew.
     size_t unused_ = 0;
+    size_t edgeCount_ = 0;  // of the shape grouped
     double flatFor_ = 0;
     double tooFineFrom_ = std::numeric_limits<double>::infinity();
 };

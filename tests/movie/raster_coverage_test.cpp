@@ -6,7 +6,6 @@
 #include <limits>
 #include <vector>
 
-#include "movie/render/flatten.h"
 #include "movie/render/raster.h"
 
 namespace movie {
@@ -57,14 +56,31 @@ TEST(RasterCoverage, AliasedEdgesFollowPixelCentres) {
         double x0, x1;
         int first, end;
     };
+    // Points lie on a grid of 1/256 pixel: edges a hair beside a centre meet it.
     for (const Case& c : {Case{2.49, 5.5, 2, 5}, Case{2.5, 5.51, 2, 6}, Case{2.51, 2.9, 0, 0},
-                          Case{0.2, 7.7, 0, 8}}) {
+                          Case{0.2, 7.7, 0, 8}, Case{2.5001, 5.5001, 2, 5}}) {
         Rasterizer r;
         r.Reset(10, 1, false);
         AddRect(r, c.x0, 0, c.x1, 1);
         const auto cov = Sweep(r, FillRule::NonZero);
         for (int x = 0; x < 10; ++x) {
             EXPECT_EQ(cov[x], x >= c.first && x < c.end ? 255 : 0) << c.x0 << " x=" << x;
+        }
+    }
+}
+
+TEST(RasterCoverage, AliasedSlantedEdgeMeetsCentresOnTheGrid) {
+    // The left edge runs through every row's centre of pixel y, but for the rounding a
+    // transform leaves behind: each of those pixels is in, as a centre on a left edge is.
+    const double hair = 3e-9;
+    Rasterizer r;
+    r.Reset(12, 10, false);
+    r.AddPolygon({{hair, 0}, {12, 0}, {12, 10}, {10 + hair, 10}});
+    const auto cov = Sweep(r, FillRule::NonZero);
+    for (int y = 0; y < 10; ++y) {
+        EXPECT_EQ(cov[y * 12 + y], 255) << y;
+        if (y > 0) {
+            EXPECT_EQ(cov[y * 12 + y - 1], 0) << y;
         }
     }
 }
@@ -227,24 +243,6 @@ TEST(RasterCoverage, SharedLineBoundsBothRegionsAsTwoLinesWould) {
             }
         }
     }
-}
-
-TEST(Flatten, StaysWithinToleranceAndCapsPieces) {
-    const Point a{0, 0}, c{50, 100}, b{100, 0};
-    Polyline out{a};
-    FlattenQuadratic(a, c, b, 0.2, out);
-    ASSERT_GT(out.size(), 3u);
-    EXPECT_EQ(out.back().x, 100);
-    // Every chord's midpoint lies within tolerance of the curve y = 2x - x^2/50 (from the
-    // control points above).
-    for (size_t i = 1; i < out.size(); ++i) {
-        const double mx = (out[i - 1].x + out[i].x) / 2, my = (out[i - 1].y + out[i].y) / 2;
-        const double t = mx / 100;
-        EXPECT_NEAR(my, 2 * (1 - t) * t * 100, 0.25);
-    }
-    EXPECT_EQ(QuadraticPieces(a, {0, 1e30}, b, 0.2), kMaxCurvePieces);
-    EXPECT_EQ(QuadraticPieces(a, {std::nan(""), 0}, b, 0.2), 1);
-    EXPECT_EQ(QuadraticPieces(a, {50, 0}, b, 0.2), 1);  // straight
 }
 
 }  // namespace

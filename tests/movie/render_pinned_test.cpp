@@ -5,7 +5,9 @@
 //
 // The pinned pictures were drawn by the renderer before its sweep was rebuilt for speed; any
 // change to the pixels shows here first, with where and by how much. A deliberate change of the
-// pixels is pinned again by running the test with VARNEX_REPIN=1 and looking at the pictures.
+// pixels is pinned again by running the test with VARNEX_REPIN=1 and looking at the pictures; they
+// were last pinned when curves came to be cut where they bend and aliased points to lie on a
+// grid of 1/256 pixel, which moved a few pixels along curved and slanted edges.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
