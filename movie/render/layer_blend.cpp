@@ -89,6 +89,9 @@ void CompositeLayer(const Image& layer, Image& under, PixelBox box, BlendMode mo
         uint8_t* d = under.Pixel(box.x0, y);
         for (int x = box.x0; x < box.x1; ++x, s += 4, d += 4) {
             if (mode == BlendMode::Alpha || mode == BlendMode::Erase) {
+                // Alpha takes its transparency from what the object paints: where it paints
+                // nothing, the layer stays as it was.
+                if (mode == BlendMode::Alpha && s[3] == 0) continue;
                 const uint32_t keep = mode == BlendMode::Alpha ? s[3] : 255 - s[3];
                 if (keep == 255) continue;
                 for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(MulDiv255(d[c], keep));

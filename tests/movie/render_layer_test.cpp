@@ -85,8 +85,7 @@ TEST(RenderLayer, AlphaAndEraseCutTheLayerTheyAreIn) {
             // Opaque over the left half, half transparent over the right.
             scene.Place(2, scene.Add(Square(0, 0, 20, 40, kBlack)), group.sprite.get()).blendMode =
                 mode;
-            scene.Place(3, scene.Add(Square(20, 0, 40, 40, Rgba{0, 0, 0, 128})),
-                        group.sprite.get())
+            scene.Place(3, scene.Add(Square(20, 0, 40, 40, Rgba{0, 0, 0, 128})), group.sprite.get())
                 .blendMode = mode;
             const Image image = scene.Render(40, 40);
             if (!layered) {
@@ -103,6 +102,22 @@ TEST(RenderLayer, AlphaAndEraseCutTheLayerTheyAreIn) {
     }
 }
 
+// Between the pieces of an Alpha object, within its bounds, it paints nothing and cuts nothing.
+TEST(RenderLayer, AlphaLeavesWhatItDoesNotPaint) {
+    Scene scene(40, 40);
+    DisplayObject& group = scene.Place(1, scene.Add(Sprite{}));
+    group.blendMode = 2;
+    scene.Place(1, scene.Add(Square(0, 0, 40, 40, kRed)), group.sprite.get());
+    DisplayObject& cutter = scene.Place(2, scene.Add(Sprite{}), group.sprite.get());
+    cutter.blendMode = 11;
+    scene.Place(1, scene.Add(Square(0, 0, 10, 40, Rgba{0, 0, 0, 128})), cutter.sprite.get());
+    scene.Place(2, scene.Add(Square(30, 0, 40, 40, Rgba{0, 0, 0, 128})), cutter.sprite.get());
+    const Image image = scene.Render(40, 40);
+    EXPECT_NEAR(At(image, 5, 20).g, 127, 1);
+    EXPECT_EQ(At(image, 20, 20), kRed);
+    EXPECT_NEAR(At(image, 35, 20).g, 127, 1);
+}
+
 std::vector<uint8_t> ListOf(std::vector<Filter> filters) {
     return WriteFilters(filters);
 }
@@ -113,19 +128,19 @@ TEST(RenderLayer, BlurSpreadsASquareByItsBox) {
     struct Case {
         double blur;
         uint8_t passes;
-        double scale;  // picture size over stage size
+        double scale;                // picture size over stage size
         std::vector<int> whiteLeft;  // at columns 7, 8, 9, 10, 11
     };
     const Case cases[] = {
-        {2, 1, 1, {255, 255, 255, 0, 0}},      // an odd box no wider than 2: none
-        {4, 1, 1, {255, 255, 170, 85, 0}},     // 3 pixels wide
-        {2, 1, 2, {255, 255, 170, 85, 0}},     // 2 stage pixels are 4 in the picture
-        {4, 2, 1, {255, 227, 170, 85, 29}},    // twice over: a tent of 5
-        {9, 1, 1, {199, 170, 142, 114, 85}},   // 9 wide, fractions dropped
+        {2, 1, 1, {255, 255, 255, 0, 0}},     // an odd box no wider than 2: none
+        {4, 1, 1, {255, 255, 170, 85, 0}},    // 3 pixels wide
+        {2, 1, 2, {255, 255, 170, 85, 0}},    // 2 stage pixels are 4 in the picture
+        {4, 2, 1, {255, 227, 170, 85, 29}},   // twice over: a tent of 5
+        {9, 1, 1, {199, 170, 142, 114, 85}},  // 9 wide, fractions dropped
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "blur " << c.blur << " passes " << int(c.passes)
-                                        << " scale " << c.scale);
+        SCOPED_TRACE(testing::Message()
+                     << "blur " << c.blur << " passes " << int(c.passes) << " scale " << c.scale);
         Scene scene(40, 40);
         DisplayObject& square = scene.Place(1, scene.Add(Sprite{}));
         scene.Place(1, scene.Add(Square(10, 10, 20, 20, kBlack)), square.sprite.get());
