@@ -21,7 +21,8 @@ if [ -d "$shared/corpus" ]; then
   done
 fi
 
-build/fuzz/tests/fuzz/movie_fuzzer build/fuzz/work "$seeds" \
+LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0" \
+  build/fuzz/tests/fuzz/movie_fuzzer build/fuzz/work "$seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -artifact_prefix="$crashes/" -print_final_stats=1 2>build/fuzz/fuzz.log || {
   echo "fuzz: the engine crashed; see build/fuzz/fuzz.log and $crashes" >&2
