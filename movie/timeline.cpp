@@ -393,6 +393,8 @@ DisplayObject* TimelineRunner::PlaceDynamic(TimelineState& parent, int32_t depth
     Register(object, parent);
     if (events_) events_->ObjectAdded(parent, object);
     const Sprite* sprite = character ? std::get_if<Sprite>(character) : &EmptySprite();
+    if (const auto* button = character ? std::get_if<Button>(character) : nullptr)
+        sprite = &button->upState;
     if (sprite != nullptr) StartSprite(object, *sprite, nesting);
     return &object;
 }

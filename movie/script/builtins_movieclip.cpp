@@ -242,6 +242,7 @@ void InstallMovieClipBuiltins(Vm& vm, ScriptEngine&) {
     vm.Method(proto, "prevFrame", StepFrame<-1>);
     vm.Method(proto, "duplicateMovieClip", Duplicate);
     vm.Method(proto, "removeMovieClip", Remove);
+    DefineTabIndex(vm, proto, kDontEnum);
     vm.Method(proto, "attachMovie", Attach);
     vm.Method(proto, "createEmptyMovieClip", CreateEmpty);
     vm.Method(proto, "getDepth", GetDepth);

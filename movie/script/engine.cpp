@@ -532,7 +532,10 @@ bool ScriptEngine::SetClipProperty(uint64_t clipId, int index, const Value& valu
             return true;
         }
         case 6: if (std::isfinite(n)) o->colorTransform.mul[3] = n / 100; return true;
-        case 7: o->visible = vm_.ToBool(value); return true;
+        case 7:
+            o->visible = vm_.ToBool(value);
+            if (!o->visible) FocusHidden(vm_, clipId);
+            return true;
         case 8:
         case 9: {
             if (!std::isfinite(n) || n < 0) return true;

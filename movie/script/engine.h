@@ -203,7 +203,11 @@ void InstallColorBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
 // TextField, TextFormat and Selection; after the MovieClip ones (createTextField joins them).
 void InstallTextFieldBuiltins(Vm& vm);
+// A clip, field or button made invisible loses the focus it had.
+void FocusHidden(Vm& vm, uint64_t clipId);
 // The Button class: its prototype is the one button instances get.
 void InstallButtonBuiltins(Vm& vm);
+// The tabIndex accessors of clips and buttons, on `proto` with the property flags `flags`.
+void DefineTabIndex(Vm& vm, Object* proto, uint32_t flags);
 
 }  // namespace movie::script
