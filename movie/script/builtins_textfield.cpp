@@ -346,6 +346,10 @@ Value SetSelection(Vm& vm, const Value&, Args args) {
 
 }  // namespace
 
+Object* FocusedObject(Vm& vm) {
+    return LiveFocus(vm);
+}
+
 void FocusHidden(Vm& vm, uint64_t clipId) {
     FocusData* d = FocusOf(vm);
     Object* focus = LiveFocus(vm);

@@ -205,6 +205,8 @@ void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
 void InstallTextFieldBuiltins(Vm& vm);
 // A clip, field or button made invisible loses the focus it had.
 void FocusHidden(Vm& vm, uint64_t clipId);
+// What Selection.getFocus names, or null.
+Object* FocusedObject(Vm& vm);
 // The Button class: its prototype is the one button instances get.
 void InstallButtonBuiltins(Vm& vm);
 // The tabIndex accessors of clips and buttons, on `proto` with the property flags `flags`.

@@ -218,6 +218,9 @@ void ScriptEngine::KeyChanged(int code, int ascii, bool down) {
     vm_.input.lastAscii = ascii;
     Broadcast("Key", down ? "onKeyDown" : "onKeyUp");
     QueueEveryClip(down ? kEventKeyDown : kEventKeyUp, "");
+    // A button hears the keys only while it has the focus.
+    if (Object* focus = FocusedObject(vm_); focus != nullptr && focus->kind == ObjectKind::Button)
+        Queue(Job{focus->clipId, nullptr, focus, down ? "onKeyDown" : "onKeyUp", {}});
     if (down) {
         // onClipEvent(keyPress "...") answers only its own key.
         const int pressCode = KeyPressCode(code, ascii);

@@ -230,4 +230,35 @@ TEST(ButtonInput, ANamedButtonIsAScriptObjectWithItsPropertiesAndHandlers) {
     EXPECT_EQ(click(), std::vector<std::string>{});
 }
 
+TEST(ButtonInput, AFocusedButtonHearsTheKeysUntilItIsHidden) {
+    ActionWriter a;
+    for (const char* handler : {"onSetFocus", "onKillFocus", "onKeyDown", "onKeyUp"}) {
+        ActionWriter body;
+        body.Push({handler}).Op(op::kTrace);
+        a.Push({"b"}).Op(op::kGetVariable).Push({handler}).DefineFunction("", {}, body)
+            .Op(op::kSetMember);
+    }
+    a.Push({"b"}).Op(op::kGetVariable).Push({1.0, "Selection"}).Op(op::kGetVariable)
+        .Push({"setFocus"}).Op(op::kCallMethod).Op(op::kPop);
+    ActionWriter hide;
+    hide.Push({"b"}).Op(op::kGetVariable).Push({"_visible", false}).Op(op::kSetMember)
+        .Op(op::kStop);
+    movie::PlaceObject b = movie::Place(1, 10);
+    b.name = "b";
+    movie::SwfWriter w;
+    w.DefineShape(1, Square(kRed))
+        .DefineButton(10, {Record(movie::kButtonUp | movie::kButtonHitTest, 1, 1)})
+        .PlaceObject2(b)
+        .DoAction(a.Finish())
+        .ShowFrame()
+        .DoAction(hide.Finish());
+    ScriptRun run = PlayOnStage(w, 6);
+    run.player->KeyChanged('A', 'a', true);
+    run.player->KeyChanged('A', 'a', false);
+    run.player->Tick();
+    run.player->KeyChanged('A', 'a', true);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"onSetFocus", "onKeyDown", "onKeyUp",
+                                                   "onKillFocus"}));
+}
+
 }  // namespace
