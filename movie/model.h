@@ -240,14 +240,40 @@ struct ButtonRecord {
     uint8_t blendMode = 0;
 };
 
+// The transitions a button's actions answer, as the bits of BUTTONCONDACTION's conditions
+// (the key code sits above them, in bits 9 to 15).
+inline constexpr uint16_t kCondIdleToOverUp = 0x0001;
+inline constexpr uint16_t kCondOverUpToIdle = 0x0002;
+inline constexpr uint16_t kCondOverUpToOverDown = 0x0004;
+inline constexpr uint16_t kCondOverDownToOverUp = 0x0008;
+inline constexpr uint16_t kCondOverDownToOutDown = 0x0010;
+inline constexpr uint16_t kCondOutDownToOverDown = 0x0020;
+inline constexpr uint16_t kCondOutDownToIdle = 0x0040;
+inline constexpr uint16_t kCondIdleToOverDown = 0x0080;
+inline constexpr uint16_t kCondOverDownToIdle = 0x0100;
+
+struct ButtonAction {
+    uint16_t conditions = 0;  // kCond* bits
+    uint8_t keyCode = 0;      // 0: no key
+    ActionCode code;
+};
+
 struct Button {
     uint16_t id = 0;
     uint16_t tagCode = 0;
     bool trackAsMenu = false;
     std::vector<ButtonRecord> records;  // in file order, every state (hit area included)
-    // The up state as a one-frame timeline, so that it is shown (and its sprites run) as a
-    // sprite's would be.
+    // The up, over and down states as one-frame timelines, so that each is shown (and its
+    // sprites run) as a sprite's would be.
     Sprite upState;
+    Sprite overState;
+    Sprite downState;
+    // DefineButton's one list of actions comes as an action for release inside.
+    std::vector<ButtonAction> actions;
+
+    const Sprite& State(uint8_t state) const {
+        return state == kButtonDown ? downState : state == kButtonOver ? overState : upState;
+    }
 };
 
 // Text (movie/text/): a font's glyph outlines, and texts laid out once when read.

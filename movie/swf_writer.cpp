@@ -1124,29 +1124,48 @@ SwfWriter& SwfWriter::DefineBitsJpeg3(uint16_t id, std::span<const uint8_t> imag
 }
 
 SwfWriter& SwfWriter::DefineButton(uint16_t id, const std::vector<ButtonRecord>& records,
-                                   bool version2, bool trackAsMenu) {
+                                   bool version2, bool trackAsMenu,
+                                   const std::vector<ButtonAction>& actions) {
     BitWriter w;
     w.U16(id);
-    if (version2) {
-        w.U8(trackAsMenu ? 1 : 0);
-        w.U16(0);  // no actions
-    }
+    BitWriter body;
     for (const ButtonRecord& r : records) {
         uint8_t flags = r.states & 0x0f;
         if (r.filterData) flags |= 0x10;
         if (r.blendMode != 0) flags |= 0x20;
-        w.U8(flags);
-        w.U16(r.characterId);
-        w.U16(r.depth);
-        w.WriteMatrix(r.matrix);
-        if (version2) w.WriteColorTransform(r.colorTransform, true);
-        w.Align();
-        if (r.filterData) w.Bytes(*r.filterData);
-        if (r.blendMode != 0) w.U8(r.blendMode);
+        body.U8(flags);
+        body.U16(r.characterId);
+        body.U16(r.depth);
+        body.WriteMatrix(r.matrix);
+        if (version2) body.WriteColorTransform(r.colorTransform, true);
+        body.Align();
+        if (r.filterData) body.Bytes(*r.filterData);
+        if (r.blendMode != 0) body.U8(r.blendMode);
     }
-    w.U8(0);
-    if (!version2) w.U8(0);  // the end of the (empty) actions
-    return Tag(version2 ? tag::kDefineButton2 : tag::kDefineButton, w.Take());
+    body.U8(0);
+    const std::vector<uint8_t> recordBytes = body.Take();
+    if (!version2) {
+        w.Bytes(recordBytes);
+        if (!actions.empty() && actions[0].code) {
+            w.Bytes(*actions[0].code);
+        } else {
+            w.U8(0);  // the end of the (empty) actions
+        }
+        return Tag(tag::kDefineButton, w.Take());
+    }
+    w.U8(trackAsMenu ? 1 : 0);
+    // The offset counts from its own field to the first action.
+    w.U16(actions.empty() ? 0 : static_cast<uint16_t>(2 + recordBytes.size()));
+    w.Bytes(recordBytes);
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const ButtonAction& a = actions[i];
+        const size_t codeSize = a.code ? a.code->size() : 0;
+        const bool last = i + 1 == actions.size();
+        w.U16(last ? 0 : static_cast<uint16_t>(4 + codeSize));
+        w.U16(static_cast<uint16_t>((a.conditions & 0x01ff) | ((a.keyCode & 0x7f) << 9)));
+        if (a.code) w.Bytes(*a.code);
+    }
+    return Tag(tag::kDefineButton2, w.Take());
 }
 
 SwfWriter& SwfWriter::DefineButtonCxform(uint16_t id, const ColorTransform& cx) {

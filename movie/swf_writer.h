@@ -272,9 +272,11 @@ class SwfWriter {
                                std::span<const uint8_t> alpha, bool alphaCompressed = false,
                                std::optional<uint16_t> deblocking = std::nullopt);
     // DefineButton2 (DefineButton when `version2` is off, which has no colour transforms) with
-    // `records` and no actions.
+    // `records` and `actions`. DefineButton takes the code of the first action alone, whatever
+    // its conditions.
     SwfWriter& DefineButton(uint16_t id, const std::vector<ButtonRecord>& records,
-                            bool version2 = true, bool trackAsMenu = false);
+                            bool version2 = true, bool trackAsMenu = false,
+                            const std::vector<ButtonAction>& actions = {});
     SwfWriter& DefineButtonCxform(uint16_t id, const ColorTransform& cx);
 
     uint16_t FramesShown() const { return framesShown_; }

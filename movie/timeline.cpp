@@ -341,6 +341,18 @@ DisplayObject* TimelineRunner::Create(TimelineState& parent, int32_t depth,
     return &object;
 }
 
+void TimelineRunner::ShowButtonState(DisplayObject& object, uint8_t state) {
+    const auto* button = object.character ? std::get_if<Button>(object.character) : nullptr;
+    if (button == nullptr || !object.sprite) return;
+    const Sprite& shown = button->State(state);
+    TimelineState& timeline = *object.sprite;
+    if (timeline.timeline == &shown.timeline) return;
+    timeline.timeline = &shown.timeline;
+    PlacementList list;
+    ApplyTags(list, shown.timeline, 0);
+    Materialize(timeline, list, NestingOf(timeline));
+}
+
 void TimelineRunner::StartSprite(DisplayObject& object, const Sprite& sprite, uint32_t nesting) {
     object.sprite = std::make_unique<TimelineState>();
     TimelineState& state = *object.sprite;
@@ -381,6 +393,8 @@ DisplayObject* TimelineRunner::PlaceDynamic(TimelineState& parent, int32_t depth
     Register(object, parent);
     if (events_) events_->ObjectAdded(parent, object);
     const Sprite* sprite = character ? std::get_if<Sprite>(character) : &EmptySprite();
+    if (const auto* button = character ? std::get_if<Button>(character) : nullptr)
+        sprite = &button->upState;
     if (sprite != nullptr) StartSprite(object, *sprite, nesting);
     return &object;
 }

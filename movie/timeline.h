@@ -97,6 +97,10 @@ class TimelineRunner {
     // Moves the object at `from` to `to`, swapping with what is there.
     void SwapDepths(TimelineState& parent, int32_t from, int32_t to);
 
+    // Shows a button's up, over or down state (a kButton* flag): what the state shares with the
+    // one shown, at the same depth, stays as it is (its sprites keep running).
+    void ShowButtonState(DisplayObject& button, uint8_t state);
+
     size_t ObjectCount() const { return objects_; }
     uint64_t CurrentTick() const { return tick_; }
 

@@ -1,5 +1,6 @@
-// DefineButton and DefineButton2: the records of every state are kept; the up state is also laid
-// out as a one-frame timeline, which is how a button is shown until it answers the mouse.
+// DefineButton and DefineButton2: the records of every state are kept, and the up, over and down
+// states are laid out as one-frame timelines, which is how a button shows each. The actions are
+// kept with the transitions they answer.
 
 #include "movie/parse_context.h"
 #include "movie/swf_writer.h"
@@ -8,20 +9,47 @@ namespace movie {
 
 namespace {
 
-void BuildUpState(Button& button) {
+Sprite BuildState(const Button& button, uint8_t state) {
     Frame frame;
     for (const ButtonRecord& record : button.records) {
-        if (!(record.states & kButtonUp)) continue;
+        if (!(record.states & state)) continue;
         PlaceObject place = Place(record.depth, record.characterId, record.matrix);
         place.colorTransform = record.colorTransform;
         if (record.blendMode != 0) place.blendMode = record.blendMode;
         place.filterData = record.filterData;
         frame.displayTags.push_back(std::move(place));
     }
-    button.upState = Sprite{};
-    button.upState.id = button.id;
-    button.upState.headerFrameCount = 1;
-    button.upState.timeline.frames.push_back(std::move(frame));
+    Sprite sprite;
+    sprite.id = button.id;
+    sprite.headerFrameCount = 1;
+    sprite.timeline.frames.push_back(std::move(frame));
+    return sprite;
+}
+
+void BuildStates(Button& button) {
+    button.upState = BuildState(button, kButtonUp);
+    button.overState = BuildState(button, kButtonOver);
+    button.downState = BuildState(button, kButtonDown);
+}
+
+// DefineButton2's BUTTONCONDACTION records: each says how long it is, the last says 0 and runs
+// to the end of the tag.
+bool ReadConditionActions(BitReader& r, Button& button, ParseContext& context) {
+    while (r.Remaining() >= 4) {
+        const uint16_t size = r.U16();
+        const uint16_t conditions = r.U16();
+        if (size != 0 && size < 4) return false;
+        const size_t length = size == 0 ? r.Remaining() : size_t{size} - 4u;
+        if (length > r.Remaining() || !context.TakeActions(length)) return false;
+        const auto bytes = r.Bytes(length);
+        ButtonAction action;
+        action.conditions = conditions & 0x01ff;
+        action.keyCode = static_cast<uint8_t>(conditions >> 9);
+        action.code = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        button.actions.push_back(std::move(action));
+        if (size == 0) break;
+    }
+    return !r.Failed();
 }
 
 // Reads records up to the end flag. False when a record is cut short or malformed.
@@ -58,13 +86,22 @@ std::optional<Button> ParseDefineButton(BitReader& r, uint16_t code, ParseContex
     button.tagCode = code;
     button.id = r.U16();
     const bool version2 = code == tag::kDefineButton2;
+    uint16_t actionOffset = 0;
     if (version2) {
         button.trackAsMenu = r.U8() & 1;
-        r.U16();  // where the actions start; the records end with their own flag anyway
+        // Where the actions start; the records end with their own flag, which is where they do.
+        actionOffset = r.U16();
     }
     if (r.Failed() || !ReadRecords(r, version2, context.Version(), button, context))
         return std::nullopt;
-    BuildUpState(button);
+    BuildStates(button);
+    // A button whose actions are cut short is still shown: only its actions are lost.
+    if (version2) {
+        if (actionOffset != 0 && !ReadConditionActions(r, button, context)) button.actions.clear();
+    } else if (r.Remaining() > 0) {
+        if (auto actions = ParseActionCode(r, context))
+            button.actions.push_back(ButtonAction{kCondOverDownToOverUp, 0, std::move(*actions)});
+    }
     return button;
 }
 
@@ -72,7 +109,7 @@ void ApplyButtonCxform(BitReader& r, Button& button) {
     const ColorTransform cx = r.ReadColorTransform(false);
     if (r.Failed() || button.tagCode != tag::kDefineButton) return;
     for (ButtonRecord& record : button.records) record.colorTransform = cx;
-    BuildUpState(button);
+    BuildStates(button);
 }
 
 }  // namespace movie

@@ -96,9 +96,12 @@ Value Duplicate(Vm& vm, const Value& self, Args args) {
 Value Remove(Vm& vm, const Value& self, Args) {
     if (const uint64_t clip = ClipOf(vm, self)) {
         vm.Host().RemoveClip(clip);
-    } else if (self.IsObject() && self.object->kind == ObjectKind::TextField &&
+    } else if (self.IsObject() &&
+               (self.object->kind == ObjectKind::TextField ||
+                self.object->kind == ObjectKind::Button) &&
                vm.Host().ClipAlive(self.object->clipId)) {
-        // removeMovieClip.apply(field): text fields a script made go the same way as its clips.
+        // removeMovieClip.apply(field): text fields and buttons at script depths go the same
+        // way as clips.
         vm.Host().RemoveClip(self.object->clipId);
     }
     return {};
@@ -239,6 +242,7 @@ void InstallMovieClipBuiltins(Vm& vm, ScriptEngine&) {
     vm.Method(proto, "prevFrame", StepFrame<-1>);
     vm.Method(proto, "duplicateMovieClip", Duplicate);
     vm.Method(proto, "removeMovieClip", Remove);
+    DefineTabIndex(vm, proto, kDontEnum);
     vm.Method(proto, "attachMovie", Attach);
     vm.Method(proto, "createEmptyMovieClip", CreateEmpty);
     vm.Method(proto, "getDepth", GetDepth);

@@ -282,20 +282,42 @@ Value GetFocus(Vm& vm, const Value&, Args) {
     return Value::Str(vm.Host().TargetPath(focus->clipId, false));
 }
 
+// Moves the focus, telling the object losing it, the one taking it and the Selection listeners.
+void MoveFocus(Vm& vm, FocusData& d, Object* to) {
+    Object* from = LiveFocus(vm);
+    if (from == to) return;
+    d.focus = to;
+    const Value oldFocus = from ? Value::Obj(from) : Value::Null();
+    const Value newFocus = to ? Value::Obj(to) : Value::Null();
+    if (from != nullptr) vm.CallMethod(oldFocus, "onKillFocus", Args(&newFocus, 1));
+    if (to != nullptr) vm.CallMethod(newFocus, "onSetFocus", Args(&oldFocus, 1));
+    Object* selection = vm.Lookup("Selection");
+    if (selection == nullptr) return;
+    const Value message[] = {Value::Str("onSetFocus"), oldFocus, newFocus};
+    vm.CallMethod(Value::Obj(selection), "broadcastMessage", message);
+}
+
 Value SetFocus(Vm& vm, const Value&, Args args) {
     FocusData* d = FocusOf(vm);
     if (d == nullptr) return Value::Bool(false);
     const Value target = Arg(args, 0);
     if (target.IsNullish()) {
-        d->focus = nullptr;
+        MoveFocus(vm, *d, nullptr);
         return Value::Bool(true);
     }
-    TextFieldData* f = FieldOf(target);
-    if (f == nullptr) return Value::Bool(false);
-    d->focus = target.object;
-    // Focus given by a script selects the whole text.
-    f->selectionBegin = 0;
-    f->selectionEnd = f->chars.size();
+    if (!target.IsObject() || !vm.Host().ClipAlive(target.object->clipId)) return Value::Bool(false);
+    Object* o = target.object;
+    // A clip takes the focus only when its script lets it; a button always can.
+    const bool focusable =
+        o->kind == ObjectKind::TextField || o->kind == ObjectKind::Button ||
+        (o->kind == ObjectKind::Clip && vm.ToBool(vm.GetOf(o, "focusEnabled")));
+    if (!focusable) return Value::Bool(false);
+    if (TextFieldData* f = FieldOf(target)) {
+        // Focus given by a script selects the whole text.
+        f->selectionBegin = 0;
+        f->selectionEnd = f->chars.size();
+    }
+    MoveFocus(vm, *d, o);
     return Value::Bool(true);
 }
 
@@ -323,6 +345,16 @@ Value SetSelection(Vm& vm, const Value&, Args args) {
 }
 
 }  // namespace
+
+Object* FocusedObject(Vm& vm) {
+    return LiveFocus(vm);
+}
+
+void FocusHidden(Vm& vm, uint64_t clipId) {
+    FocusData* d = FocusOf(vm);
+    Object* focus = LiveFocus(vm);
+    if (d != nullptr && focus != nullptr && focus->clipId == clipId) MoveFocus(vm, *d, nullptr);
+}
 
 void InstallTextFieldBuiltins(Vm& vm) {
     Object* proto = vm.NewObject();

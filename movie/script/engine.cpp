@@ -16,6 +16,7 @@ ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineS
     InstallMovieClipBuiltins(vm_, *this);
     InstallTextFieldBuiltins(vm_);
     InstallColorBuiltins(vm_);
+    InstallButtonBuiltins(vm_);
     InstallDrawingBuiltins(vm_, vm_.ClipProto());
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
     rootObject_->clipId = 1;
@@ -86,6 +87,16 @@ void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
     if (const auto* text = object.character ? std::get_if<EditText>(object.character) : nullptr)
         info.object = MakeTextFieldObject(*text);
     if (info.object && info.object->kind == ObjectKind::TextField) info.object->clipId = object.id;
+    if (const auto* button = object.character ? std::get_if<Button>(object.character) : nullptr) {
+        info.button = button;
+        // Buttons became objects of their own with version 6; before, scripts see past them.
+        if (movie_.version >= 6) {
+            Value ctor = vm_.GetOf(vm_.Global(), "Button");
+            Value proto = ctor.IsObject() ? vm_.GetOf(ctor.object, "prototype") : Value{};
+            info.object = vm_.Allocate(ObjectKind::Button, proto.IsObject() ? proto.object : nullptr);
+            info.object->clipId = object.id;
+        }
+    }
     clips_[object.id] = info;
     if (!clip) return;
     // A placed clip runs its initialize handlers, then (once every clip the placing made has
@@ -297,6 +308,9 @@ Object* ScriptEngine::Child(uint64_t clipId, std::string_view name) {
     for (auto& [depth, object] : found.timeline->objects) {
         if (!object.name.empty() && SameName(object.name, name, CaseSensitive())) {
             if (Object* o = ClipObject(object.id)) return o;
+            // A button without a script object answers for the clip that holds it.
+            if (object.character && std::holds_alternative<Button>(*object.character))
+                return ClipObject(clipId);
         }
     }
     return nullptr;
@@ -305,7 +319,10 @@ Object* ScriptEngine::Child(uint64_t clipId, std::string_view name) {
 Object* ScriptEngine::Parent(uint64_t clipId) {
     auto found = Find(clipId);
     if (found.parent == nullptr) return nullptr;
-    return ClipObject(found.parent->id);
+    if (Object* o = ClipObject(found.parent->id)) return o;
+    // A button without a script object: its clip is the parent scripts see.
+    if (found.parent->id != 1 && clips_.count(found.parent->id) != 0) return Parent(found.parent->id);
+    return nullptr;
 }
 
 Object* ScriptEngine::Root(uint64_t) {
@@ -515,7 +532,10 @@ bool ScriptEngine::SetClipProperty(uint64_t clipId, int index, const Value& valu
             return true;
         }
         case 6: if (std::isfinite(n)) o->colorTransform.mul[3] = n / 100; return true;
-        case 7: o->visible = vm_.ToBool(value); return true;
+        case 7:
+            o->visible = vm_.ToBool(value);
+            if (!o->visible) FocusHidden(vm_, clipId);
+            return true;
         case 8:
         case 9: {
             if (!std::isfinite(n) || n < 0) return true;
@@ -716,9 +736,11 @@ bool ScriptEngine::SwapDepths(uint64_t clipId, const Value& target) {
         Object* named = act.target ? vm_.ResolvePath(act, act.target, target.Text()) : nullptr;
         if (named != nullptr && named->kind == ObjectKind::Clip) with = Value::Obj(named);
     }
-    // A clip swaps with a text field as with another clip: both are objects on the display list.
+    // A clip swaps with a text field or a button as with another clip: all are objects on the
+    // display list.
     if (with.IsObject() &&
-        (with.object->kind == ObjectKind::Clip || with.object->kind == ObjectKind::TextField)) {
+        (with.object->kind == ObjectKind::Clip || with.object->kind == ObjectKind::TextField ||
+         with.object->kind == ObjectKind::Button)) {
         auto other = Find(with.object->clipId);
         if (other.object == nullptr || other.parent != found.parent) return false;
         to = other.object->depth;

@@ -26,6 +26,16 @@ struct ScriptOutput {
     std::function<void(const std::string& url, const std::string& target)> request;
 };
 
+// What a button or a clip with button handlers does on one of the pointer's transitions: a
+// clip hears `clipEvent` and `method`; a button runs its actions for `condition`, calls `method`
+// on its script object and shows `state`.
+struct PointerTransition {
+    uint32_t clipEvent = 0;
+    const char* method = "";
+    uint16_t condition = 0;
+    uint8_t state = kButtonUp;
+};
+
 class ScriptEngine final : public TimelineEvents, public ClipHost {
   public:
     ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineState& root,
@@ -121,6 +131,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     struct ClipInfo {
         Object* object = nullptr;
         const std::vector<ClipAction>* clipActions = nullptr;
+        const Button* button = nullptr;  // set for a button instance
     };
 
     void Queue(Job job) { queue_.push_back(std::move(job)); }
@@ -128,8 +139,12 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // Clip events of every clip, topmost first, as for enter-frame.
     void QueueEveryClip(uint32_t eventFlag, const std::string& method);
     void Broadcast(const char* source, const char* message);
-    // The topmost clip under the pointer with a button handler (0 when none).
+    // The topmost button, or clip with a button handler, under the pointer (0 when none).
     uint64_t ButtonClipUnderPointer();
+    void Transit(uint64_t id, const PointerTransition& transition);
+    // A button (or a clip whose script says so) that passes a press on to the next it reaches.
+    bool TracksAsMenu(uint64_t id);
+    void ButtonKeyPress(int pressCode);
     void RunTimers();
     std::vector<uint64_t> LiveClips() const;  // newest first
     void EnterFrameEvents(const std::vector<uint64_t>& ids);
@@ -164,6 +179,9 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     uint64_t pointerOver_ = 0;     // the button clip the pointer is over
     uint64_t pressed_ = 0;         // the button clip pressed and not yet released
     bool pressedInside_ = false;   // whether the pointer is over the pressed clip
+    // The button held was tracked as a menu: the press moves to whichever such button the
+    // pointer goes over (pressed_ is 0 while it is over none).
+    bool menuHeld_ = false;
     // The characters of fields scripts made, by display object: they live as long as it does.
     std::unordered_map<uint64_t, std::shared_ptr<const Character>> madeTexts_;
     std::vector<std::shared_ptr<const Character>> retiredTexts_;  // freed after the tick
@@ -185,5 +203,13 @@ void InstallColorBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
 // TextField, TextFormat and Selection; after the MovieClip ones (createTextField joins them).
 void InstallTextFieldBuiltins(Vm& vm);
+// A clip, field or button made invisible loses the focus it had.
+void FocusHidden(Vm& vm, uint64_t clipId);
+// What Selection.getFocus names, or null.
+Object* FocusedObject(Vm& vm);
+// The Button class: its prototype is the one button instances get.
+void InstallButtonBuiltins(Vm& vm);
+// The tabIndex accessors of clips and buttons, on `proto` with the property flags `flags`.
+void DefineTabIndex(Vm& vm, Object* proto, uint32_t flags);
 
 }  // namespace movie::script

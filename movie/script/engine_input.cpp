@@ -1,9 +1,11 @@
 // The pointer and the keyboard, as the host passes them on: Key and Mouse listeners, the clip
-// events that every clip hears (mouse and key events), and the button handlers of clips
-// (onPress, onRelease, onReleaseOutside, onRollOver, onRollOut) under the pointer.
+// events that every clip hears (mouse and key events), the button handlers of clips (onPress,
+// onRelease, onReleaseOutside, onRollOver, onRollOut) under the pointer, and buttons: the state
+// they show, their actions and their handlers.
 #include <algorithm>
 #include <vector>
 
+#include "movie/button/hit_area.h"
 #include "movie/script/clip_events.h"
 #include "movie/script/engine.h"
 
@@ -56,6 +58,32 @@ void ScriptEngine::Broadcast(const char* source, const char* message) {
     vm_.CallMethod(Value::Obj(broadcaster), "broadcastMessage", Args(&name, 1));
 }
 
+namespace {
+
+// The transitions of the pointer, for clips and buttons alike.
+constexpr PointerTransition kRollOver{kEventRollOver, "onRollOver", kCondIdleToOverUp,
+                                             kButtonOver};
+constexpr PointerTransition kRollOut{kEventRollOut, "onRollOut", kCondOverUpToIdle,
+                                            kButtonUp};
+constexpr PointerTransition kPress{kEventPress, "onPress", kCondOverUpToOverDown,
+                                          kButtonDown};
+constexpr PointerTransition kRelease{kEventRelease, "onRelease", kCondOverDownToOverUp,
+                                            kButtonOver};
+constexpr PointerTransition kReleaseOutside{kEventReleaseOutside, "onReleaseOutside",
+                                                   kCondOutDownToIdle, kButtonUp};
+// Held and dragged off, a button shows its over state until the pointer comes back.
+constexpr PointerTransition kDragOut{kEventDragOut, "onDragOut", kCondOverDownToOutDown,
+                                            kButtonOver};
+constexpr PointerTransition kDragOver{kEventDragOver, "onDragOver",
+                                             kCondOutDownToOverDown, kButtonDown};
+// A menu's press leaves one button for the next.
+constexpr PointerTransition kMenuLeave{kEventDragOut, "onDragOut", kCondOverDownToIdle,
+                                              kButtonUp};
+constexpr PointerTransition kMenuEnter{kEventDragOver, "onDragOver", kCondIdleToOverDown,
+                                              kButtonDown};
+
+}  // namespace
+
 uint64_t ScriptEngine::ButtonClipUnderPointer() {
     const auto handles = [&](uint64_t id) {
         auto it = clips_.find(id);
@@ -69,6 +97,15 @@ uint64_t ScriptEngine::ButtonClipUnderPointer() {
         return false;
     };
     const double x = vm_.input.pointerX, y = vm_.input.pointerY;
+    const auto hitsButton = [&](const DisplayObject& object, const Button& button) {
+        auto it = clips_.find(object.id);
+        if (it == clips_.end()) return false;
+        if (it->second.object != nullptr &&
+            !vm_.ToBool(vm_.GetOf(it->second.object, "enabled")))
+            return false;
+        const auto [px, py] = PointerIn(object.id);
+        return InButtonHitArea(movie_, button, px * 20, py * 20);
+    };
     // Topmost first: higher depths cover lower ones, and a clip that handles the pointer itself
     // takes it from the clips inside it, as the player does.
     size_t guard = 0;
@@ -76,6 +113,11 @@ uint64_t ScriptEngine::ButtonClipUnderPointer() {
         for (auto it = timeline.objects.rbegin(); it != timeline.objects.rend(); ++it) {
             DisplayObject& object = it->second;
             if (!object.sprite || !object.visible || ++guard > 100'000) continue;
+            if (const auto* button = object.character ? std::get_if<Button>(object.character)
+                                                      : nullptr) {
+                if (hitsButton(object, *button)) return object.id;
+                continue;
+            }
             if (handles(object.id)) {
                 const Rect r = Bounds(object.id, 1);
                 if (x >= r.xMin && x < r.xMax && y >= r.yMin && y < r.yMax) return object.id;
@@ -88,23 +130,54 @@ uint64_t ScriptEngine::ButtonClipUnderPointer() {
     return visit(visit, root_);
 }
 
+bool ScriptEngine::TracksAsMenu(uint64_t id) {
+    auto it = clips_.find(id);
+    if (it == clips_.end()) return false;
+    Object* o = it->second.object;
+    if (o != nullptr && o->Find("trackAsMenu") != nullptr)
+        return vm_.ToBool(vm_.GetOf(o, "trackAsMenu"));
+    return it->second.button != nullptr && it->second.button->trackAsMenu;
+}
+
+void ScriptEngine::Transit(uint64_t id, const PointerTransition& transition) {
+    auto it = clips_.find(id);
+    if (it == clips_.end()) return;
+    if (it->second.button == nullptr) {
+        QueueClipEvent(id, transition.clipEvent, transition.method);
+        return;
+    }
+    auto found = Find(id);
+    if (found.object == nullptr || found.parent == nullptr) return;
+    // A button's actions are its parent's script: they run on that timeline.
+    for (const ButtonAction& action : it->second.button->actions)
+        if (action.conditions & transition.condition) Queue(Job{found.parent->id, action.code, nullptr, {}, {}});
+    if (it->second.object != nullptr)
+        Queue(Job{id, nullptr, it->second.object, transition.method, {}});
+    runner_.ShowButtonState(*found.object, transition.state);
+}
+
 void ScriptEngine::PointerMoved(double x, double y) {
     vm_.input.pointerX = x;
     vm_.input.pointerY = y;
     Broadcast("Mouse", "onMouseMove");
     QueueEveryClip(kEventMouseMove, "onMouseMove");
     const uint64_t over = ButtonClipUnderPointer();
-    if (pressed_ != 0) {
+    if (menuHeld_) {
+        if (over != pressed_) {
+            if (pressed_ != 0) Transit(pressed_, kMenuLeave);
+            pressed_ = over != 0 && TracksAsMenu(over) ? over : 0;
+            if (pressed_ != 0) Transit(pressed_, kMenuEnter);
+        }
+    } else if (pressed_ != 0) {
         // A pressed clip keeps the pointer: leaving and coming back are drags, not rolls.
         const bool inside = over == pressed_;
         if (inside != pressedInside_) {
-            QueueClipEvent(pressed_, inside ? kEventDragOver : kEventDragOut,
-                           inside ? "onDragOver" : "onDragOut");
+            Transit(pressed_, inside ? kDragOver : kDragOut);
             pressedInside_ = inside;
         }
     } else if (over != pointerOver_) {
-        if (pointerOver_ != 0) QueueClipEvent(pointerOver_, kEventRollOut, "onRollOut");
-        if (over != 0) QueueClipEvent(over, kEventRollOver, "onRollOver");
+        if (pointerOver_ != 0) Transit(pointerOver_, kRollOut);
+        if (over != 0) Transit(over, kRollOver);
         pointerOver_ = over;
     }
     RunQueue();
@@ -120,16 +193,20 @@ void ScriptEngine::PointerButton(bool down) {
         pressed_ = over;
         pressedInside_ = true;
         pointerOver_ = over;
-        if (over != 0) QueueClipEvent(over, kEventPress, "onPress");
-    } else if (pressed_ != 0) {
-        if (over == pressed_) {
-            QueueClipEvent(pressed_, kEventRelease, "onRelease");
-        } else {
-            // Released elsewhere, the clip ends up as if the pointer had rolled out of it.
-            QueueClipEvent(pressed_, kEventReleaseOutside, "onReleaseOutside");
+        menuHeld_ = over != 0 && TracksAsMenu(over);
+        if (over != 0) Transit(over, kPress);
+    } else {
+        if (pressed_ != 0) {
+            if (over == pressed_) {
+                Transit(pressed_, kRelease);
+            } else {
+                // Released elsewhere, the clip ends up as if the pointer had rolled out of it.
+                Transit(pressed_, kReleaseOutside);
+            }
         }
         pointerOver_ = over == pressed_ ? over : 0;
         pressed_ = 0;
+        menuHeld_ = false;
     }
     RunQueue();
 }
@@ -141,6 +218,9 @@ void ScriptEngine::KeyChanged(int code, int ascii, bool down) {
     vm_.input.lastAscii = ascii;
     Broadcast("Key", down ? "onKeyDown" : "onKeyUp");
     QueueEveryClip(down ? kEventKeyDown : kEventKeyUp, "");
+    // A button hears the keys only while it has the focus.
+    if (Object* focus = FocusedObject(vm_); focus != nullptr && focus->kind == ObjectKind::Button)
+        Queue(Job{focus->clipId, nullptr, focus, down ? "onKeyDown" : "onKeyUp", {}});
     if (down) {
         // onClipEvent(keyPress "...") answers only its own key.
         const int pressCode = KeyPressCode(code, ascii);
@@ -154,8 +234,23 @@ void ScriptEngine::KeyChanged(int code, int ascii, bool down) {
                 if ((a.events & kEventKeyPress) && a.keyCode == pressCode && pressCode != 0)
                     Queue(Job{id, a.code, info.object, {}, {}});
         }
+        ButtonKeyPress(pressCode);
     }
     RunQueue();
+}
+
+void ScriptEngine::ButtonKeyPress(int pressCode) {
+    if (pressCode <= 0 || pressCode > 127) return;
+    std::vector<uint64_t> ids;
+    for (const auto& [id, info] : clips_)
+        if (info.button != nullptr) ids.push_back(id);
+    std::sort(ids.rbegin(), ids.rend());
+    for (uint64_t id : ids) {
+        auto found = Find(id);
+        if (found.parent == nullptr) continue;
+        for (const ButtonAction& action : clips_[id].button->actions)
+            if (action.keyCode == pressCode) Queue(Job{found.parent->id, action.code, nullptr, {}, {}});
+    }
 }
 
 std::pair<double, double> ScriptEngine::PointerIn(uint64_t clipId) {

@@ -593,7 +593,8 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             // toString. A path that names nothing leaves no target at all.
             const Value t = Pop();
             const bool clip = t.IsObject() && (t.object->kind == ObjectKind::Clip ||
-                                               t.object->kind == ObjectKind::TextField);
+                                               t.object->kind == ObjectKind::TextField ||
+                                               t.object->kind == ObjectKind::Button);
             std::string path;
             if (!clip) path = vm_.ToString(t);
             else if (vm_.Host().ClipAlive(t.object->clipId))
@@ -606,7 +607,8 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const double index = std::trunc(number(Pop()));
             Object* t = Target(Pop());
             Value result;
-            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField) &&
+            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField ||
+                      t->kind == ObjectKind::Button) &&
                 !std::isnan(index) && index >= 0 && index < 22) {
                 if (!vm_.Host().GetClipProperty(t->clipId, static_cast<int>(index), result))
                     result = {};
@@ -618,7 +620,8 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const Value value = Pop();
             const double index = std::trunc(number(Pop()));
             Object* t = Target(Pop());
-            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField) &&
+            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField ||
+                      t->kind == ObjectKind::Button) &&
                 !std::isnan(index) && index >= 0 && index < 22)
                 vm_.Host().SetClipProperty(t->clipId, static_cast<int>(index), value);
             break;
@@ -633,9 +636,10 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             break;
         }
         case kRemoveSprite: {
-            // Text fields a script made go the same way as its clips.
+            // Text fields and buttons at script depths go the same way as clips.
             Object* t = Target(Pop());
-            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField))
+            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField ||
+                      t->kind == ObjectKind::Button))
                 vm_.Host().RemoveClip(t->clipId);
             break;
         }

@@ -70,7 +70,7 @@ struct ScriptFunction {
 };
 
 enum class ObjectKind : uint8_t {
-    Plain, Function, Array, Boolean, Number, String, Date, Clip, TextField, Error, SuperRef,
+    Plain, Function, Array, Boolean, Number, String, Date, Clip, TextField, Button, Error, SuperRef,
 };
 
 class Object {

@@ -21,7 +21,8 @@ bool IsLevel(std::string_view name, int& level, bool caseSensitive) {
 }
 
 bool IsClip(Object* o) {
-    return o != nullptr && (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField);
+    return o != nullptr && (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField ||
+                            o->kind == ObjectKind::Button);
 }
 
 }  // namespace

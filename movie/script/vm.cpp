@@ -169,7 +169,8 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
     found = false;
     if (object == nullptr) return {};
     // The display object's own properties come first, then the clip's variables and children.
-    if (object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField) {
+    if (object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField ||
+        object->kind == ObjectKind::Button) {
         if (host_.ClipAlive(object->clipId)) {
             const int index = ClipPropertyIndex(name);
             Value out;
@@ -217,7 +218,9 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
             }
             return p->value;
         }
-        if (o == object && (o->kind == ObjectKind::Clip) && host_.ClipAlive(o->clipId)) {
+        // A button's children are reached through it, as a clip's are.
+        if (o == object && (o->kind == ObjectKind::Clip || o->kind == ObjectKind::Button) &&
+            host_.ClipAlive(o->clipId)) {
             if (Object* child = host_.Child(o->clipId, name)) {
                 found = true;
                 return Value::Obj(child);
@@ -251,7 +254,8 @@ Value Vm::Get(const Value& target, std::string_view name) {
 }
 
 Value Vm::KeptValue(Object* object, std::string_view name) {
-    if (object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField)
+    if (object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField ||
+        object->kind == ObjectKind::Button)
         return GetOf(object, name);
     if (SameName(name, "__proto__", version_ >= 7) && object->Find(name) == nullptr)
         return Value::Obj(object->proto);
@@ -309,7 +313,8 @@ void Vm::Set(const Value& target, std::string_view name, const Value& value) {
 
 void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
     if (object == nullptr) return;
-    if ((object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField) &&
+    if ((object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField ||
+        object->kind == ObjectKind::Button) &&
         host_.ClipAlive(object->clipId)) {
         const int index = ClipPropertyIndex(name);
         if (index >= 0 && host_.SetClipProperty(object->clipId, index, value)) return;
@@ -501,7 +506,8 @@ std::string Vm::ToString(const Value& v) {
             return v.Text();
         case Value::Type::Object: {
             Object* o = v.object;
-            if (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField) {
+            if (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField ||
+                o->kind == ObjectKind::Button) {
                 // A clip that is gone converts to an empty text, unless its unload handlers run.
                 if (!host_.ClipAlive(o->clipId)) return o->lastPath;
                 return host_.TargetPath(o->clipId, false);

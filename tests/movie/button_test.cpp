@@ -1,5 +1,6 @@
 // Buttons as the parser keeps them and the player shows them: the up state drawn like a small
-// sprite, the other states and the hit area kept, DefineButtonCxform on the first kind.
+// sprite, the other states and the hit area kept, DefineButtonCxform on the first kind, and the
+// actions with the transitions they answer.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,33 @@ TEST(Button, MalformedRecordsLeaveTheButtonOutAndTheRestOfTheFrameDrawn) {
     const Shown shown = Show(std::move(w));
     EXPECT_EQ(shown.movie->Find(10), nullptr);
     EXPECT_EQ(At(shown.image, 5, 5), kRed);
+}
+
+TEST(Button, ConditionActionsAreReadWithTheirTransitionsAndKeyCodes) {
+    // DefineButton2 10: one record (up and hit, shape 1), then two BUTTONCONDACTIONs: release
+    // inside or key 'a' (stop), and the last, IdleToOverUp and OverDownToIdle (play).
+    const std::vector<uint8_t> body = {10, 0, 0, 10, 0,                   // id, menu, offset
+                                       0x09, 1, 0, 1, 0, 0, 0, 0,         // record, end
+                                       6, 0, 0x08, 0xc2, 0x07, 0x00,      // 97 << 9 | 0x08
+                                       0, 0, 0x01, 0x01, 0x06, 0x00};
+    std::vector<uint8_t> cut = body;
+    cut[13] = 40;  // the first action claims more than the tag holds
+    for (const auto& [bytes, actions] : {std::pair{body, 2u}, std::pair{cut, 0u}}) {
+        SwfWriter w;
+        w.DefineShape(1, Square(kRed)).Tag(tag::kDefineButton2, bytes);
+        const Shown shown = Show(std::move(w));
+        const Button* button = std::get_if<Button>(shown.movie->Find(10));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(At(shown.image, 5, 5), kRed);
+        ASSERT_EQ(button->actions.size(), actions);
+        if (actions == 0) continue;
+        EXPECT_EQ(button->actions[0].conditions, kCondOverDownToOverUp);
+        EXPECT_EQ(button->actions[0].keyCode, 'a');
+        EXPECT_EQ(*button->actions[0].code, (std::vector<uint8_t>{0x07, 0x00}));
+        EXPECT_EQ(button->actions[1].conditions, kCondIdleToOverUp | kCondOverDownToIdle);
+        EXPECT_EQ(button->actions[1].keyCode, 0);
+        EXPECT_EQ(*button->actions[1].code, (std::vector<uint8_t>{0x06, 0x00}));
+    }
 }
 
 }  // namespace
