@@ -54,6 +54,8 @@ struct DisplayObject {
     bool cacheAsBitmap = false;
     std::optional<Rgba> opaqueBackground;  // filled behind the object's bounds when set
     std::unique_ptr<TimelineState> sprite;  // set when the character is a sprite
+    // An edit text whose text or look scripts changed: drawn from this, not from its character.
+    std::shared_ptr<const TextLayout> liveText;
 };
 
 }  // namespace movie

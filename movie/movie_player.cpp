@@ -29,6 +29,7 @@ void MoviePlayer::Load(std::shared_ptr<const Movie> movie) {
     scripts_->Machine().NewFrame();
     runner_->Start(root_);
     scripts_->RunQueue();
+    scripts_->ShowTextFields();
 }
 
 uint32_t MoviePlayer::TotalFrames() const {
@@ -40,6 +41,7 @@ bool MoviePlayer::GotoFrame(uint32_t frame) {
     scripts_->Machine().NewFrame();
     runner_->Goto(root_, frame, false);
     scripts_->RunQueue();
+    scripts_->ShowTextFields();
     return true;
 }
 
@@ -69,18 +71,21 @@ void MoviePlayer::PointerMoved(double x, double y, int width, int height) {
     if (!view || view->a == 0) return;
     scripts_->Machine().NewFrame();
     scripts_->PointerMoved((x - view->tx) / view->a, (y - view->ty) / view->d);
+    scripts_->ShowTextFields();
 }
 
 void MoviePlayer::PointerButton(bool down) {
     if (!movie_) return;
     scripts_->Machine().NewFrame();
     scripts_->PointerButton(down);
+    scripts_->ShowTextFields();
 }
 
 void MoviePlayer::KeyChanged(int code, int ascii, bool down) {
     if (!movie_) return;
     scripts_->Machine().NewFrame();
     scripts_->KeyChanged(code, ascii, down);
+    scripts_->ShowTextFields();
 }
 
 void MoviePlayer::Render(Image& target, const RenderOptions& options) const {

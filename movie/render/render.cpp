@@ -203,7 +203,8 @@ void FrameRenderer::DrawObject(const DisplayObject& object, const Matrix& toDevi
         if (maskOut != nullptr && !shape->lines.empty()) shape = &FillsOnly(*shape);
         const DrawTarget target = TargetHere(maskOut);
         drawer_.Draw(*shape, toDevice, colors, viewScale_, target, owner);
-    } else if (const TextLayout* text = LayoutOf(*object.character)) {
+    } else if (const TextLayout* text =
+                   object.liveText ? object.liveText.get() : LayoutOf(*object.character)) {
         if (area_.Empty()) return;
         const DrawTarget target = TargetHere(maskOut);
         DrawText(drawer_, *text, toDevice, colors, viewScale_, target);
@@ -378,7 +379,7 @@ Box FrameRenderer::DeviceBounds(const DisplayObject& object, const Matrix& toDev
     } else if (const auto* text = std::get_if<StaticText>(object.character)) {
         addRect(text->bounds);
     } else if (const auto* edit = std::get_if<EditText>(object.character)) {
-        addRect(edit->bounds);
+        addRect(object.liveText && object.liveText->box ? *object.liveText->box : edit->bounds);
     } else if (object.sprite && nesting <= kMaxNesting) {
         for (const auto& [depth, child] : object.sprite->objects) {
             if (child.character == nullptr) continue;

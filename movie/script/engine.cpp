@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "movie/script/clip_events.h"
+#include "movie/script/field_layout.h"
 
 namespace movie::script {
 
@@ -86,7 +87,12 @@ void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
     if (clip) info.object = MakeClipObject(object);
     if (const auto* text = object.character ? std::get_if<EditText>(object.character) : nullptr)
         info.object = MakeTextFieldObject(*text);
-    if (info.object && info.object->kind == ObjectKind::TextField) info.object->clipId = object.id;
+    if (info.object && info.object->kind == ObjectKind::TextField) {
+        info.object->clipId = object.id;
+        // The character's own layout shows the field until a script changes its look.
+        if (const auto* field = dynamic_cast<const TextFieldData*>(info.object->data.get()))
+            fieldLooks_[object.id] = FieldLook(*field);
+    }
     if (const auto* button = object.character ? std::get_if<Button>(object.character) : nullptr) {
         info.button = button;
         // Buttons became objects of their own with version 6; before, scripts see past them.
@@ -160,6 +166,7 @@ void ScriptEngine::ObjectRemoved(DisplayObject& object) {
         madeTexts_.erase(made);
     }
     drawings_.erase(object.id);
+    fieldLooks_.erase(object.id);
 }
 
 void ScriptEngine::ActionsReached(TimelineState& state, const ActionBlock& block) {
@@ -279,6 +286,7 @@ void ScriptEngine::Tick(bool loopRoot) {
     RunQueue();
     Collect();
     retiredTexts_.clear();
+    ShowTextFields();
 }
 
 void ScriptEngine::Collect() {

@@ -119,6 +119,9 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
                             double y, double width, double height);
     // The extent of the field's text as laid out in its box, in pixels.
     std::pair<double, double> TextFieldExtent(uint64_t id, const TextFieldData& field);
+    // After scripts ran: bound fields take their variables' values, and fields whose look
+    // changed are laid out again for the renderer.
+    void ShowTextFields();
 
   private:
     struct Job {
@@ -156,6 +159,8 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
                                                    uint32_t eventFlag);
     void Construct(const Job& job);
     Object* MakeTextFieldObject(const EditText& text);
+    // The field's text becomes its bound variable's value, when that is set.
+    void ShowVariable(uint64_t id, TextFieldData& field);
     TimelineRunner::Found Find(uint64_t id) { return runner_.Find(id); }
     bool CaseSensitive() const { return movie_.version >= 7; }
 
@@ -185,6 +190,8 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // The characters of fields scripts made, by display object: they live as long as it does.
     std::unordered_map<uint64_t, std::shared_ptr<const Character>> madeTexts_;
     std::vector<std::shared_ptr<const Character>> retiredTexts_;  // freed after the tick
+    // Each field's look as its display object shows it (see FieldLook).
+    std::unordered_map<uint64_t, std::string> fieldLooks_;
 };
 
 // The engine behind a machine it made (every clip method runs on one).

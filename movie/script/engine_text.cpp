@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "movie/script/engine.h"
+#include "movie/script/field_layout.h"
 #include "movie/text/text_layout.h"
 
 namespace movie::script {
@@ -98,32 +98,61 @@ Object* ScriptEngine::CreateTextField(uint64_t clipId, const std::string& name, 
 
 std::pair<double, double> ScriptEngine::TextFieldExtent(uint64_t id, const TextFieldData& field) {
     auto found = Find(id);
-    const EditText* original =
+    const EditText* character =
         found.object && found.object->character ? std::get_if<EditText>(found.object->character)
                                                  : nullptr;
-    if (original == nullptr || field.chars.empty()) return {0, 0};
-    EditText text = *original;
-    text.html = true;
-    text.initialText = field.Html();
-    text.border = false;
-    text.autoSize = false;
-    const auto layout = LayOutEditText(text, movie_);
-    if (layout == nullptr || layout->glyphs.empty()) return {0, 0};
-    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const PlacedGlyph& g : layout->glyphs) {
-        if (!g.outline) continue;
-        const Rect& b = g.outline->bounds;
-        const Matrix& m = g.matrix;
-        for (double px : {double(b.xMin), double(b.xMax)}) {
-            for (double py : {double(b.yMin), double(b.yMax)}) {
-                const double tx = m.a * px + m.c * py + m.tx, ty = m.b * px + m.d * py + m.ty;
-                x0 = std::min(x0, tx), x1 = std::max(x1, tx);
-                y0 = std::min(y0, ty), y1 = std::max(y1, ty);
-            }
-        }
+    if (character == nullptr || field.chars.empty()) return {0, 0};
+    // Measured from the layout the field is drawn from.
+    const auto layout = LayOutField(field, *character, movie_);
+    return {std::round(layout->textWidth / 20.0), std::round(layout->textHeight / 20.0)};
+}
+
+void ScriptEngine::ShowVariable(uint64_t id, TextFieldData& field) {
+    const auto bound = field.settings.find("variable");
+    if (bound == field.settings.end() || !bound->second.IsString() || bound->second.Text().empty())
+        return;
+    auto found = Find(id);
+    Object* parent = found.parent ? ClipObject(found.parent->id) : nullptr;
+    if (parent == nullptr) return;
+    Activation act;
+    act.target = act.baseClip = parent;
+    act.self = Value::Obj(parent);
+    act.version = vm_.Version();
+    const Value value = vm_.GetVariable(act, bound->second.Text());
+    // A variable not yet set leaves the field's own text showing.
+    if (value.IsUndefined()) return;
+    const std::string text = vm_.ToString(value);
+    if (field.html) {
+        if (field.Html() != text) field.SetHtml(text);
+    } else if (field.Text() != text) {
+        field.SetText(text);
     }
-    if (x1 < x0) return {0, 0};
-    return {std::round((x1 - x0) / 20.0), std::round((y1 - y0) / 20.0)};
+}
+
+void ScriptEngine::ShowTextFields() {
+    const auto fieldOf = [this](uint64_t id) {
+        Object* o = ClipObject(id);
+        return o ? dynamic_cast<TextFieldData*>(o->data.get()) : nullptr;
+    };
+    // A bound variable's getter is script code, which may add and remove fields: the fields
+    // are found again after it ran.
+    std::vector<uint64_t> ids;
+    ids.reserve(fieldLooks_.size());
+    for (const auto& [id, look] : fieldLooks_) ids.push_back(id);
+    for (const uint64_t id : ids)
+        if (TextFieldData* field = fieldOf(id)) ShowVariable(id, *field);
+    for (auto& [id, look] : fieldLooks_) {
+        TextFieldData* field = fieldOf(id);
+        DisplayObject* shown = Display(id);
+        const auto* character = shown && shown->character
+                                    ? std::get_if<EditText>(shown->character)
+                                    : nullptr;
+        if (field == nullptr || character == nullptr) continue;
+        std::string now = FieldLook(*field);
+        if (now == look) continue;
+        shown->liveText = LayOutField(*field, *character, movie_);
+        look = std::move(now);
+    }
 }
 
 }  // namespace movie::script

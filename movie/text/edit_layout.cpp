@@ -1,5 +1,5 @@
-// Lays out an edit text's initial text: styled characters into lines inside the box, each line
-// placed by its paragraph's alignment.
+// Lays out an edit text: styled characters, from its tag or from a script, into lines inside
+// the box, each line placed by its paragraph's alignment.
 
 #include <algorithm>
 #include <cmath>
@@ -35,49 +35,74 @@ struct Piece {
     double x = 0;                          // from the line's start, twips
 };
 
+const Font* FontOf(uint16_t id, const Movie& movie) {
+    const Character* character = movie.Find(id);
+    return character ? std::get_if<Font>(character) : nullptr;
+}
+
+// The style an edit text's tag gives its text before any markup.
+TextStyle BaseStyle(const EditText& text, const Movie& movie) {
+    TextStyle style;
+    style.size = text.fontHeight;
+    style.color = text.color.value_or(Rgba{0, 0, 0, 255});
+    style.align = text.align;
+    style.leftMargin = text.leftMargin;
+    style.rightMargin = text.rightMargin;
+    style.indent = text.indent;
+    style.leading = text.leading;
+    if (text.fontId) {
+        if (const Font* font = FontOf(*text.fontId, movie)) {
+            style.face = font->name;
+            // HTML says itself where its text is bold or italic.
+            style.bold = !text.html && font->bold;
+            style.italic = !text.html && font->italic;
+        }
+    }
+    if (style.face.empty()) style.face = text.fontClass.empty() ? "_serif" : text.fontClass;
+    return style;
+}
+
 class EditLayout {
   public:
-    EditLayout(const EditText& text, const Movie& movie) : text_(text), movie_(movie) {}
+    EditLayout(const EditBox& box, const StyledText& styled, const Movie& movie)
+        : box_(box), styled_(styled), movie_(movie) {}
 
     std::shared_ptr<const TextLayout> Run() {
         auto layout = std::make_shared<TextLayout>();
         layout_ = layout.get();
-        if (text_.border) {
-            layout_->background = Rgba{255, 255, 255, 255};
-            layout_->border = Rgba{0, 0, 0, 255};
+        Rect bounds = box_.bounds;
+        if (!styled_.chars.empty() && !styled_.styles.empty()) {
+            if (box_.autoSize != AutoSize::None) {
+                // Measured first with room for every line, then laid out again in the box the
+                // text makes, so aligned lines sit where the grown box puts them.
+                LayOutLines(bounds, true);
+                bounds = Grown(bounds);
+                *layout_ = TextLayout{};
+            }
+            LayOutLines(bounds, box_.autoSize != AutoSize::None);
         }
-        layout_->box = text_.bounds;
-        if (!text_.initialText.empty()) {
-            styled_ = text_.html ? ReadHtmlText(text_.initialText, BaseStyle())
-                                 : ReadPlainText(text_.initialText, BaseStyle());
-            // Markup that leaves no character still lays out a blank line in the field's style.
-            if (styled_.styles.empty()) styled_.styles.push_back(BaseStyle());
-            LayOutLines();
-        }
+        layout_->background = box_.background;
+        layout_->border = box_.border;
+        layout_->box = bounds;
         return layout;
     }
 
   private:
-    const Font* FontById(uint16_t id) const {
-        const Character* character = movie_.Find(id);
-        return character ? std::get_if<Font>(character) : nullptr;
-    }
-
-    TextStyle BaseStyle() const {
-        TextStyle style;
-        style.size = text_.fontHeight;
-        style.color = text_.color.value_or(Rgba{0, 0, 0, 255});
-        style.align = text_.align;
-        if (text_.fontId) {
-            if (const Font* font = FontById(*text_.fontId)) {
-                style.face = font->name;
-                // HTML says itself where its text is bold or italic.
-                style.bold = !text_.html && font->bold;
-                style.italic = !text_.html && font->italic;
-            }
+    Rect Grown(const Rect& bounds) const {
+        Rect grown = bounds;
+        const auto whole = [](double twips) { return static_cast<int32_t>(std::ceil(twips)); };
+        grown.yMax = bounds.yMin + whole(layout_->textHeight + 2 * kGutter);
+        if (box_.wordWrap) return grown;
+        const int32_t width = whole(layout_->textWidth + 2 * kGutter + margins_);
+        if (box_.autoSize == AutoSize::Left) {
+            grown.xMax = bounds.xMin + width;
+        } else if (box_.autoSize == AutoSize::Right) {
+            grown.xMin = bounds.xMax - width;
+        } else {
+            grown.xMin = bounds.xMin + (bounds.xMax - bounds.xMin - width) / 2;
+            grown.xMax = grown.xMin + width;
         }
-        if (style.face.empty()) style.face = text_.fontClass.empty() ? "_serif" : text_.fontClass;
-        return style;
+        return grown;
     }
 
     // The movie's font for a style: by name and style, then by name, then the text's own.
@@ -90,7 +115,7 @@ class EditLayout {
             if (byName == nullptr) byName = font;
         }
         if (byName) return byName;
-        return text_.fontId ? FontById(*text_.fontId) : nullptr;
+        return box_.fontId ? FontOf(*box_.fontId, movie_) : nullptr;
     }
 
     const Face* FaceFor(const TextStyle& style) {
@@ -98,16 +123,16 @@ class EditLayout {
         const auto found = faces_.find(key);
         if (found != faces_.end()) return &found->second;
         Face face;
-        if (text_.useOutlines) {
-            face.font = EmbeddedFont(style);
-            if (face.font) {
-                face.em = face.font->emSquare;
-                face.ascent = face.font->ascent;
-                face.descent = face.font->descent;
-                for (size_t i = 0; i < face.font->codes.size(); ++i)
-                    face.glyphOfCode.emplace(face.font->codes[i], static_cast<uint32_t>(i));
-            }
+        const Font* embedded = box_.embedFonts ? EmbeddedFont(style) : nullptr;
+        if (embedded && !embedded->glyphs.empty()) {
+            face.font = embedded;
+            face.em = face.font->emSquare;
+            face.ascent = face.font->ascent;
+            face.descent = face.font->descent;
+            for (size_t i = 0; i < face.font->codes.size(); ++i)
+                face.glyphOfCode.emplace(face.font->codes[i], static_cast<uint32_t>(i));
         } else {
+            // A font the movie carries no outlines for is the platform's to draw.
             face.device = OpenDeviceFace(style.face, style.bold, style.italic);
             if (face.device) {
                 face.em = face.device->EmSquare();
@@ -120,7 +145,7 @@ class EditLayout {
 
     Piece MakePiece(const StyledChar& styled) {
         Piece piece;
-        piece.c = text_.password && styled.c != U'\n' ? U'*' : styled.c;
+        piece.c = box_.password && styled.c != U'\n' ? U'*' : styled.c;
         piece.style = styled.style;
         const TextStyle& style = styled_.styles[styled.style];
         piece.face = FaceFor(style);
@@ -164,20 +189,23 @@ class EditLayout {
 
     static bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
 
-    void LayOutLines() {
-        const double left = text_.bounds.xMin + kGutter + text_.leftMargin;
-        const double right = text_.bounds.xMax - kGutter - text_.rightMargin;
-        const bool wrap = text_.wordWrap;
-        double top = text_.bounds.yMin + kGutter;
+    // Lines are laid out down the box until one starts below it, or all of them when `all`.
+    void LayOutLines(const Rect& bounds, bool all) {
+        const auto& chars = styled_.chars;
+        double top = bounds.yMin + kGutter;
         bool firstLine = true;
         bool paragraphStart = true;
         std::vector<Piece> line;
         size_t i = 0;
-        const auto& chars = styled_.chars;
+        const TextStyle* paragraph = &styled_.styles[chars.front().style];
         while (true) {
+            if (paragraphStart && i < chars.size()) paragraph = &styled_.styles[chars[i].style];
+            const double left = bounds.xMin + kGutter + paragraph->leftMargin;
+            const double right = bounds.xMax - kGutter - paragraph->rightMargin;
+            margins_ = std::max(margins_, paragraph->leftMargin + paragraph->rightMargin);
             // Gather one line: to the paragraph's end, or as far as fits when wrapping.
             line.clear();
-            const double start = paragraphStart ? text_.indent : 0;
+            const double start = paragraphStart ? paragraph->indent : 0;
             double x = start;
             size_t lastBreak = 0;  // pieces on the line up to and including its last blank
             bool endsParagraph = false;
@@ -189,7 +217,7 @@ class EditLayout {
                 }
                 Piece piece = MakePiece(chars[i]);
                 // A line may run into the right gutter before it wraps.
-                if (wrap && !line.empty() && !IsSpace(piece.c) &&
+                if (box_.wordWrap && !line.empty() && !IsSpace(piece.c) &&
                     left + x + piece.advance > right + kGutter) {
                     if (lastBreak > 0) {
                         // Back to the last blank: the word moves to the next line whole.
@@ -208,18 +236,18 @@ class EditLayout {
             }
             const bool last = i >= chars.size();
             if (line.empty() && last && !endsParagraph && !firstLine) break;
-            PlaceLine(line, left, right, start, top, firstLine,
-                      text_.align == TextAlign::Justify && !(endsParagraph || last),
-                      chars.empty() ? 0 : chars[std::min(i, chars.size()) - 1].style);
+            PlaceLine(line, left, right, start, top, firstLine, !(endsParagraph || last),
+                      chars[std::min(i, chars.size()) - 1].style, paragraph->leading);
             firstLine = false;
             paragraphStart = endsParagraph;
             // A text taller than its box shows nothing more: lines below it are not laid out.
-            if (last || top > text_.bounds.yMax) break;
+            if (last || (!all && top > bounds.yMax)) break;
         }
+        layout_->textHeight = top - (bounds.yMin + kGutter);
     }
 
     void PlaceLine(std::vector<Piece>& line, double left, double right, double start, double& top,
-                   bool firstLine, bool justify, uint32_t fallbackStyle) {
+                   bool firstLine, bool justify, uint32_t fallbackStyle, double leading) {
         double ascent = 0, descent = 0;
         for (const Piece& p : line) {
             ascent = std::max(ascent, Ascent(p));
@@ -232,13 +260,14 @@ class EditLayout {
             ascent = Ascent(blank);
             descent = Descent(blank);
         }
-        if (!firstLine) top += text_.leading;
+        if (!firstLine) top += leading;
         const double baseline = top + ascent;
         top = baseline + descent;
         // Blanks at the line's end take no room when it is aligned.
         size_t used = line.size();
         while (used > 0 && IsSpace(line[used - 1].c)) --used;
         const double width = used > 0 ? line[used - 1].x + line[used - 1].advance - start : 0;
+        layout_->textWidth = std::max(layout_->textWidth, start + width);
         const TextAlign align = line.empty() ? TextAlign::Left : styled_.styles[line[0].style].align;
         const double room = right - left - start - width;
         double shift = 0;
@@ -276,17 +305,40 @@ class EditLayout {
         }
     }
 
-    const EditText& text_;
+    const EditBox& box_;
+    const StyledText& styled_;
     const Movie& movie_;
     TextLayout* layout_ = nullptr;
-    StyledText styled_;
+    double margins_ = 0;  // the widest the paragraphs' margins take, twips
     std::map<std::tuple<std::string, bool, bool>, Face> faces_;
 };
 
 }  // namespace
 
+std::shared_ptr<const TextLayout> LayOutEditText(const EditBox& box, const StyledText& text,
+                                                 const Movie& movie) {
+    return EditLayout(box, text, movie).Run();
+}
+
 std::shared_ptr<const TextLayout> LayOutEditText(const EditText& text, const Movie& movie) {
-    return EditLayout(text, movie).Run();
+    EditBox box;
+    box.bounds = text.bounds;
+    box.wordWrap = text.wordWrap;
+    box.password = text.password;
+    box.embedFonts = text.useOutlines;
+    box.fontId = text.fontId;
+    if (text.border) {
+        box.background = Rgba{255, 255, 255, 255};
+        box.border = Rgba{0, 0, 0, 255};
+    }
+    StyledText styled;
+    if (!text.initialText.empty()) {
+        const TextStyle base = BaseStyle(text, movie);
+        styled = text.html ? ReadHtmlText(text.initialText, base)
+                           : ReadPlainText(text.initialText, base);
+        if (styled.styles.empty()) styled.styles.push_back(base);
+    }
+    return LayOutEditText(box, styled, movie);
 }
 
 }  // namespace movie

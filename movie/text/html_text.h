@@ -20,6 +20,8 @@ struct TextStyle {
     bool bold = false, italic = false, underline = false;
     bool kerning = false;  // the font's kerning pairs apply
     TextAlign align = TextAlign::Left;
+    // The paragraph's own, taken from its first character: twips.
+    double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;
     bool operator==(const TextStyle&) const = default;
 };
 
