@@ -305,12 +305,12 @@ Value SetFocus(Vm& vm, const Value&, Args args) {
         MoveFocus(vm, *d, nullptr);
         return Value::Bool(true);
     }
-    if (!target.IsObject() || !vm.Host().ClipAlive(target.object->clipId)) return Value::Bool(false);
+    if (!target.IsObject() || !vm.Host().ClipAlive(target.object->clipId))
+        return Value::Bool(false);
     Object* o = target.object;
     // A clip takes the focus only when its script lets it; a button always can.
-    const bool focusable =
-        o->kind == ObjectKind::TextField || o->kind == ObjectKind::Button ||
-        (o->kind == ObjectKind::Clip && vm.ToBool(vm.GetOf(o, "focusEnabled")));
+    const bool focusable = o->kind == ObjectKind::TextField || o->kind == ObjectKind::Button ||
+                           (o->kind == ObjectKind::Clip && vm.ToBool(vm.GetOf(o, "focusEnabled")));
     if (!focusable) return Value::Bool(false);
     if (TextFieldData* f = FieldOf(target)) {
         // Focus given by a script selects the whole text.

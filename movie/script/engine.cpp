@@ -99,7 +99,8 @@ void ScriptEngine::ObjectAdded(TimelineState&, DisplayObject& object) {
         if (movie_.version >= 6) {
             Value ctor = vm_.GetOf(vm_.Global(), "Button");
             Value proto = ctor.IsObject() ? vm_.GetOf(ctor.object, "prototype") : Value{};
-            info.object = vm_.Allocate(ObjectKind::Button, proto.IsObject() ? proto.object : nullptr);
+            info.object =
+                vm_.Allocate(ObjectKind::Button, proto.IsObject() ? proto.object : nullptr);
             info.object->clipId = object.id;
         }
     }
@@ -329,7 +330,8 @@ Object* ScriptEngine::Parent(uint64_t clipId) {
     if (found.parent == nullptr) return nullptr;
     if (Object* o = ClipObject(found.parent->id)) return o;
     // A button without a script object: its clip is the parent scripts see.
-    if (found.parent->id != 1 && clips_.count(found.parent->id) != 0) return Parent(found.parent->id);
+    if (found.parent->id != 1 && clips_.count(found.parent->id) != 0)
+        return Parent(found.parent->id);
     return nullptr;
 }
 

@@ -61,26 +61,22 @@ void ScriptEngine::Broadcast(const char* source, const char* message) {
 namespace {
 
 // The transitions of the pointer, for clips and buttons alike.
-constexpr PointerTransition kRollOver{kEventRollOver, "onRollOver", kCondIdleToOverUp,
-                                             kButtonOver};
-constexpr PointerTransition kRollOut{kEventRollOut, "onRollOut", kCondOverUpToIdle,
-                                            kButtonUp};
-constexpr PointerTransition kPress{kEventPress, "onPress", kCondOverUpToOverDown,
-                                          kButtonDown};
+constexpr PointerTransition kRollOver{kEventRollOver, "onRollOver", kCondIdleToOverUp, kButtonOver};
+constexpr PointerTransition kRollOut{kEventRollOut, "onRollOut", kCondOverUpToIdle, kButtonUp};
+constexpr PointerTransition kPress{kEventPress, "onPress", kCondOverUpToOverDown, kButtonDown};
 constexpr PointerTransition kRelease{kEventRelease, "onRelease", kCondOverDownToOverUp,
-                                            kButtonOver};
+                                     kButtonOver};
 constexpr PointerTransition kReleaseOutside{kEventReleaseOutside, "onReleaseOutside",
-                                                   kCondOutDownToIdle, kButtonUp};
+                                            kCondOutDownToIdle, kButtonUp};
 // Held and dragged off, a button shows its over state until the pointer comes back.
 constexpr PointerTransition kDragOut{kEventDragOut, "onDragOut", kCondOverDownToOutDown,
-                                            kButtonOver};
-constexpr PointerTransition kDragOver{kEventDragOver, "onDragOver",
-                                             kCondOutDownToOverDown, kButtonDown};
+                                     kButtonOver};
+constexpr PointerTransition kDragOver{kEventDragOver, "onDragOver", kCondOutDownToOverDown,
+                                      kButtonDown};
 // A menu's press leaves one button for the next.
-constexpr PointerTransition kMenuLeave{kEventDragOut, "onDragOut", kCondOverDownToIdle,
-                                              kButtonUp};
+constexpr PointerTransition kMenuLeave{kEventDragOut, "onDragOut", kCondOverDownToIdle, kButtonUp};
 constexpr PointerTransition kMenuEnter{kEventDragOver, "onDragOver", kCondIdleToOverDown,
-                                              kButtonDown};
+                                       kButtonDown};
 
 }  // namespace
 
@@ -100,8 +96,7 @@ uint64_t ScriptEngine::ButtonClipUnderPointer() {
     const auto hitsButton = [&](const DisplayObject& object, const Button& button) {
         auto it = clips_.find(object.id);
         if (it == clips_.end()) return false;
-        if (it->second.object != nullptr &&
-            !vm_.ToBool(vm_.GetOf(it->second.object, "enabled")))
+        if (it->second.object != nullptr && !vm_.ToBool(vm_.GetOf(it->second.object, "enabled")))
             return false;
         const auto [px, py] = PointerIn(object.id);
         return InButtonHitArea(movie_, button, px * 20, py * 20);
@@ -113,8 +108,8 @@ uint64_t ScriptEngine::ButtonClipUnderPointer() {
         for (auto it = timeline.objects.rbegin(); it != timeline.objects.rend(); ++it) {
             DisplayObject& object = it->second;
             if (!object.sprite || !object.visible || ++guard > 100'000) continue;
-            if (const auto* button = object.character ? std::get_if<Button>(object.character)
-                                                      : nullptr) {
+            if (const auto* button =
+                    object.character ? std::get_if<Button>(object.character) : nullptr) {
                 if (hitsButton(object, *button)) return object.id;
                 continue;
             }
@@ -150,7 +145,8 @@ void ScriptEngine::Transit(uint64_t id, const PointerTransition& transition) {
     if (found.object == nullptr || found.parent == nullptr) return;
     // A button's actions are its parent's script: they run on that timeline.
     for (const ButtonAction& action : it->second.button->actions)
-        if (action.conditions & transition.condition) Queue(Job{found.parent->id, action.code, nullptr, {}, {}});
+        if (action.conditions & transition.condition)
+            Queue(Job{found.parent->id, action.code, nullptr, {}, {}});
     if (it->second.object != nullptr)
         Queue(Job{id, nullptr, it->second.object, transition.method, {}});
     runner_.ShowButtonState(*found.object, transition.state);
@@ -249,7 +245,8 @@ void ScriptEngine::ButtonKeyPress(int pressCode) {
         auto found = Find(id);
         if (found.parent == nullptr) continue;
         for (const ButtonAction& action : clips_[id].button->actions)
-            if (action.keyCode == pressCode) Queue(Job{found.parent->id, action.code, nullptr, {}, {}});
+            if (action.keyCode == pressCode)
+                Queue(Job{found.parent->id, action.code, nullptr, {}, {}});
     }
 }
 

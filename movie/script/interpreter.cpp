@@ -607,8 +607,9 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const double index = std::trunc(number(Pop()));
             Object* t = Target(Pop());
             Value result;
-            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField ||
-                      t->kind == ObjectKind::Button) &&
+            if (t &&
+                (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField ||
+                 t->kind == ObjectKind::Button) &&
                 !std::isnan(index) && index >= 0 && index < 22) {
                 if (!vm_.Host().GetClipProperty(t->clipId, static_cast<int>(index), result))
                     result = {};
@@ -620,8 +621,9 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const Value value = Pop();
             const double index = std::trunc(number(Pop()));
             Object* t = Target(Pop());
-            if (t && (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField ||
-                      t->kind == ObjectKind::Button) &&
+            if (t &&
+                (t->kind == ObjectKind::Clip || t->kind == ObjectKind::TextField ||
+                 t->kind == ObjectKind::Button) &&
                 !std::isnan(index) && index >= 0 && index < 22)
                 vm_.Host().SetClipProperty(t->clipId, static_cast<int>(index), value);
             break;

@@ -314,7 +314,7 @@ void Vm::Set(const Value& target, std::string_view name, const Value& value) {
 void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
     if (object == nullptr) return;
     if ((object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField ||
-        object->kind == ObjectKind::Button) &&
+         object->kind == ObjectKind::Button) &&
         host_.ClipAlive(object->clipId)) {
         const int index = ClipPropertyIndex(name);
         if (index >= 0 && host_.SetClipProperty(object->clipId, index, value)) return;

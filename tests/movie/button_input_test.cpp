@@ -93,7 +93,8 @@ ScriptRun ConditionActionMovie(bool trackAsMenu = false) {
     std::vector<ButtonAction> actions;
     for (const auto& [condition, name] : conditions) {
         ActionWriter a;
-        a.Push({std::string(name) + " ", "", 11.0}).Op(op::kGetProperty).Op(op::kAdd2).Op(op::kTrace);
+        a.Push({std::string(name) + " ", "", 11.0}).Op(op::kGetProperty).Op(op::kAdd2)
+            .Op(op::kTrace);
         actions.push_back({condition, 0, std::make_shared<const std::vector<uint8_t>>(a.Finish())});
     }
     actions.push_back({0, 'k', Tracing("key k")});
@@ -155,8 +156,9 @@ TEST(ButtonInput, AMenuButtonPassesThePressToTheNextMenuButton) {
     run.player->PointerMoved(25, 5, 550, 400);  // onto the second button: a menu one too
     run.player->PointerMoved(5, 5, 550, 400);
     run.player->PointerButton(false);
-    EXPECT_EQ(run.lines, (std::vector<std::string>{"OverDownToIdle /holder", "IdleToOverDown /holder",
-                                                   "OverDownToOverUp /holder"}));
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{"OverDownToIdle /holder", "IdleToOverDown /holder",
+                                        "OverDownToOverUp /holder"}));
 }
 
 TEST(ButtonInput, DefineButtonActionsRunOnReleaseInsideOnly) {
