@@ -71,16 +71,16 @@ class EditLayout {
         auto layout = std::make_shared<TextLayout>();
         layout_ = layout.get();
         Rect bounds = box_.bounds;
-        if (!styled_.chars.empty() && !styled_.styles.empty()) {
-            if (box_.autoSize != AutoSize::None) {
-                // Measured first with room for every line, then laid out again in the box the
-                // text makes, so aligned lines sit where the grown box puts them.
-                LayOutLines(bounds, true);
-                bounds = Grown(bounds);
-                *layout_ = TextLayout{};
-            }
-            LayOutLines(bounds, box_.autoSize != AutoSize::None);
+        const bool any = !styled_.chars.empty() && !styled_.styles.empty();
+        if (box_.autoSize != AutoSize::None) {
+            // Measured first with room for every line, then laid out again in the box the text
+            // makes, so aligned lines sit where the grown box puts them. No text leaves the
+            // gutters.
+            if (any) LayOutLines(bounds, true);
+            bounds = Grown(bounds);
+            *layout_ = TextLayout{};
         }
+        if (any) LayOutLines(bounds, box_.autoSize != AutoSize::None);
         layout_->background = box_.background;
         layout_->border = box_.border;
         layout_->box = bounds;
@@ -247,7 +247,7 @@ class EditLayout {
     }
 
     void PlaceLine(std::vector<Piece>& line, double left, double right, double start, double& top,
-                   bool firstLine, bool justify, uint32_t fallbackStyle, double leading) {
+                   bool firstLine, bool wrapped, uint32_t fallbackStyle, double leading) {
         double ascent = 0, descent = 0;
         for (const Piece& p : line) {
             ascent = std::max(ascent, Ascent(p));
@@ -267,7 +267,13 @@ class EditLayout {
         size_t used = line.size();
         while (used > 0 && IsSpace(line[used - 1].c)) --used;
         const double width = used > 0 ? line[used - 1].x + line[used - 1].advance - start : 0;
-        layout_->textWidth = std::max(layout_->textWidth, start + width);
+        // Measured, they count, except the blanks a line wrapped at: a script's trailing blanks
+        // widen the text and its grown box.
+        const size_t measured = wrapped ? used : line.size();
+        if (measured > 0) {
+            const Piece& end = line[measured - 1];
+            layout_->textWidth = std::max(layout_->textWidth, end.x + end.advance);
+        }
         const TextAlign align = line.empty() ? TextAlign::Left : styled_.styles[line[0].style].align;
         const double room = right - left - start - width;
         double shift = 0;
@@ -276,7 +282,7 @@ class EditLayout {
             shift = room;
         } else if (align == TextAlign::Center) {
             shift = room / 2;
-        } else if (align == TextAlign::Justify && justify) {
+        } else if (align == TextAlign::Justify && wrapped) {
             size_t blanks = 0;
             for (size_t k = 0; k < used; ++k) blanks += IsSpace(line[k].c) ? 1 : 0;
             if (blanks > 0 && room > 0) perBlank = room / blanks;
