@@ -333,6 +333,7 @@ std::shared_ptr<const TextLayout> LayOutEditText(const EditText& text, const Mov
     box.password = text.password;
     box.embedFonts = text.useOutlines;
     box.fontId = text.fontId;
+    box.autoSize = text.autoSize ? AutoSize::Left : AutoSize::None;
     if (text.border) {
         box.background = Rgba{255, 255, 255, 255};
         box.border = Rgba{0, 0, 0, 255};
