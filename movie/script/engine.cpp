@@ -517,7 +517,10 @@ bool ScriptEngine::SetClipProperty(uint64_t clipId, int index, const Value& valu
     const double rotation = std::atan2(m.b, m.a);
     if (index <= 1) {
         const auto [dx, dy] = GrownFieldShift(clipId);
-        if (std::isfinite(n)) (index == 0 ? m.tx : m.ty) = std::round(n * 20 - (index == 0 ? dx : dy));
+        if (std::isfinite(n)) {
+            double& at = index == 0 ? m.tx : m.ty;
+            at = std::round(n * 20 - (index == 0 ? dx : dy));
+        }
         return true;
     }
     switch (index) {

@@ -92,13 +92,14 @@ StyledText StyledOf(const TextFieldData& field) {
 
 std::shared_ptr<const TextLayout> LayOutField(const TextFieldData& field,
                                               const EditText& character, const Movie& movie) {
-    EditBox box;
+    EditTextSettings box;
     box.bounds = character.bounds;
     box.wordWrap = Flag(field, "wordWrap");
     box.password = Flag(field, "password");
     box.embedFonts = Flag(field, "embedFonts");
     box.fontId = character.fontId;
-    if (Flag(field, "background")) box.background = ColorSetting(field, "backgroundColor", 0xFFFFFF);
+    if (Flag(field, "background"))
+        box.background = ColorSetting(field, "backgroundColor", 0xFFFFFF);
     if (Flag(field, "border")) box.border = ColorSetting(field, "borderColor", 0);
     box.autoSize = AutoSizeOf(field);
     return LayOutEditText(box, StyledOf(field), movie);

@@ -64,8 +64,8 @@ TextStyle BaseStyle(const EditText& text, const Movie& movie) {
 
 class EditLayout {
   public:
-    EditLayout(const EditBox& box, const StyledText& styled, const Movie& movie)
-        : box_(box), styled_(styled), movie_(movie) {}
+    EditLayout(const EditTextSettings& settings, const StyledText& styled, const Movie& movie)
+        : box_(settings), styled_(styled), movie_(movie) {}
 
     std::shared_ptr<const TextLayout> Run() {
         auto layout = std::make_shared<TextLayout>();
@@ -311,7 +311,7 @@ class EditLayout {
         }
     }
 
-    const EditBox& box_;
+    const EditTextSettings& box_;
     const StyledText& styled_;
     const Movie& movie_;
     TextLayout* layout_ = nullptr;
@@ -321,13 +321,13 @@ class EditLayout {
 
 }  // namespace
 
-std::shared_ptr<const TextLayout> LayOutEditText(const EditBox& box, const StyledText& text,
-                                                 const Movie& movie) {
-    return EditLayout(box, text, movie).Run();
+std::shared_ptr<const TextLayout> LayOutEditText(const EditTextSettings& settings,
+                                                 const StyledText& text, const Movie& movie) {
+    return EditLayout(settings, text, movie).Run();
 }
 
 std::shared_ptr<const TextLayout> LayOutEditText(const EditText& text, const Movie& movie) {
-    EditBox box;
+    EditTextSettings box;
     box.bounds = text.bounds;
     box.wordWrap = text.wordWrap;
     box.password = text.password;
