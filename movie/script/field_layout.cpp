@@ -52,7 +52,8 @@ double Twips(const std::optional<double>& points, double most) {
 TextStyle StyleOf(const TextFormat& f) {
     TextStyle style;
     style.face = f.font.value_or("Times New Roman");
-    style.size = std::max(0.0, Twips(f.size, 127 * 20));
+    // The largest height an edit text's tag can give.
+    style.size = std::max(0.0, Twips(f.size, 65535));
     style.color = ColorOf(f.color.value_or(0));
     style.bold = f.bold.value_or(false);
     style.italic = f.italic.value_or(false);

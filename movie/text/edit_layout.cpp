@@ -90,7 +90,11 @@ class EditLayout {
   private:
     Rect Grown(const Rect& bounds) const {
         Rect grown = bounds;
-        const auto whole = [](double twips) { return static_cast<int32_t>(std::ceil(twips)); };
+        // Held to a range where the box's sides stay 32-bit numbers, whatever a hostile text
+        // measures.
+        const auto whole = [](double twips) {
+            return static_cast<int32_t>(std::ceil(std::clamp(twips, 0.0, 1e9)));
+        };
         grown.yMax = bounds.yMin + whole(layout_->textHeight + 2 * kGutter);
         if (box_.wordWrap) return grown;
         const int32_t width = whole(layout_->textWidth + 2 * kGutter + margins_);

@@ -184,6 +184,23 @@ TEST(TextLive, ScriptsMeasureWhatIsDrawn) {
     }
 }
 
+// Sizes and lengths no field should have still give a box the player can draw, and the movie
+// goes on.
+TEST(TextLive, HostileSizesStayBounded) {
+    ActionWriter w;
+    SetMember(w, "field", "html", true);
+    SetMember(w, "field", "autoSize", std::string("center"));
+    SetMember(w, "field", "background", true);
+    SetMember(w, "field", "htmlText",
+              "<font size=\"1e12\">" + std::string(2000, 'A') + "</font>");
+    TraceMember(w, "field", "_width");
+    w.Push({std::string("after")}).Op(op::kTrace);
+    const Shown shown = PlayFrames(BoxField("I"), {w});
+    ASSERT_EQ(shown.run.lines.size(), 2u);
+    EXPECT_GT(std::stod(shown.run.lines[0]), 1e6);
+    EXPECT_EQ(shown.run.lines[1], "after");
+}
+
 TEST(TextLive, BoundVariablesAreShownEachFrame) {
     for (const char* path : {"score", "_root.score", "/:score"}) {
         SCOPED_TRACE(path);
