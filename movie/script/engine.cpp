@@ -7,6 +7,7 @@
 
 #include "movie/script/clip_events.h"
 #include "movie/script/field_layout.h"
+#include "movie/text/text_layout.h"
 
 namespace movie::script {
 
@@ -424,6 +425,11 @@ void AddBounds(const DisplayObject& object, const Matrix& m, Rect& r, bool& any,
         const Shape* shape = std::get_if<Shape>(object.character);
         if (const auto* morph = std::get_if<MorphShape>(object.character)) shape = &morph->start;
         if (shape != nullptr) AddRect(shape->bounds, w, r, any);
+        // A field's box as drawn, grown to its text when it sizes itself.
+        if (const auto* edit = std::get_if<EditText>(object.character)) {
+            const TextLayout* shown = object.liveText ? object.liveText.get() : edit->layout.get();
+            AddRect(shown && shown->box ? *shown->box : edit->bounds, w, r, any);
+        }
     }
     if (auto drawn = drawings.find(object.id); drawn != drawings.end() && drawn->second.any)
         AddRect(drawn->second.bounds, w, r, any);
@@ -462,6 +468,7 @@ Rect ScriptEngine::Bounds(uint64_t clipId, uint64_t spaceId) {
         if (auto drawn = drawings_.find(clipId); drawn != drawings_.end() && drawn->second.any)
             AddRect(drawn->second.bounds, toSpace, r, any);
     } else if (found.object) {
+        FieldLayout(clipId);  // a field's box follows what scripts just set
         AddBounds(*found.object, Matrix{}, r, any, 0, drawings_);
     }
     if (!any) return Rect{0x7ffffff, 0x7ffffff, 0x7ffffff, 0x7ffffff};
@@ -474,9 +481,12 @@ bool ScriptEngine::GetClipProperty(uint64_t clipId, int index, Value& out) {
     const TimelineState* t = found.timeline;
     auto twips = [](double v) { return Value::Number(std::round(v) / 20.0); };
     Matrix m = o ? o->matrix : Matrix{};
+    if (index <= 1) {
+        const auto [dx, dy] = GrownFieldShift(clipId);
+        out = twips(index == 0 ? m.tx + dx : m.ty + dy);
+        return true;
+    }
     switch (index) {
-        case 0: out = twips(m.tx); return true;
-        case 1: out = twips(m.ty); return true;
         case 2: out = Value::Number(std::sqrt(m.a * m.a + m.b * m.b) * 100); return true;
         case 3: out = Value::Number(std::sqrt(m.c * m.c + m.d * m.d) * 100); return true;
         case 4: out = Value::Number(t ? t->currentFrame + 1 : 1); return true;
@@ -524,9 +534,15 @@ bool ScriptEngine::SetClipProperty(uint64_t clipId, int index, const Value& valu
     const double xscale = std::sqrt(m.a * m.a + m.b * m.b);
     const double yscale = std::sqrt(m.c * m.c + m.d * m.d);
     const double rotation = std::atan2(m.b, m.a);
+    if (index <= 1) {
+        const auto [dx, dy] = GrownFieldShift(clipId);
+        if (std::isfinite(n)) {
+            double& at = index == 0 ? m.tx : m.ty;
+            at = std::round(n * 20 - (index == 0 ? dx : dy));
+        }
+        return true;
+    }
     switch (index) {
-        case 0: if (std::isfinite(n)) m.tx = std::round(n * 20); return true;
-        case 1: if (std::isfinite(n)) m.ty = std::round(n * 20); return true;
         case 2:
         case 3: {
             if (!std::isfinite(n)) return true;

@@ -159,6 +159,12 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
                                                    uint32_t eventFlag);
     void Construct(const Job& job);
     Object* MakeTextFieldObject(const EditText& text);
+    // The layout a field is drawn from (none for other objects), laid out again first when a
+    // script changed the field's look.
+    const TextLayout* FieldLayout(uint64_t id);
+    // How far a field that sizes itself moved its box's corner, in its parent's twips: the
+    // player moves such a field, so its position reads from the grown box.
+    std::pair<double, double> GrownFieldShift(uint64_t id);
     // The field's text becomes its bound variable's value, when that is set.
     void ShowVariable(uint64_t id, TextFieldData& field);
     TimelineRunner::Found Find(uint64_t id) { return runner_.Find(id); }

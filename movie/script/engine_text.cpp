@@ -97,14 +97,36 @@ Object* ScriptEngine::CreateTextField(uint64_t clipId, const std::string& name, 
 }
 
 std::pair<double, double> ScriptEngine::TextFieldExtent(uint64_t id, const TextFieldData& field) {
-    auto found = Find(id);
-    const EditText* character =
-        found.object && found.object->character ? std::get_if<EditText>(found.object->character)
-                                                 : nullptr;
-    if (character == nullptr || field.chars.empty()) return {0, 0};
-    // Measured from the layout the field is drawn from.
-    const auto layout = LayOutField(field, *character, movie_);
+    // Measured from the very layout the field is drawn from.
+    const TextLayout* layout = FieldLayout(id);
+    if (layout == nullptr || field.chars.empty()) return {0, 0};
     return {std::round(layout->textWidth / 20.0), std::round(layout->textHeight / 20.0)};
+}
+
+const TextLayout* ScriptEngine::FieldLayout(uint64_t id) {
+    const auto look = fieldLooks_.find(id);
+    Object* o = ClipObject(id);
+    const auto* field = o ? dynamic_cast<const TextFieldData*>(o->data.get()) : nullptr;
+    DisplayObject* shown = Display(id);
+    const auto* character =
+        shown && shown->character ? std::get_if<EditText>(shown->character) : nullptr;
+    if (look == fieldLooks_.end() || field == nullptr || character == nullptr) return nullptr;
+    std::string now = FieldLook(*field);
+    if (now != look->second) {
+        shown->liveText = LayOutField(*field, *character, movie_);
+        look->second = std::move(now);
+    }
+    return shown->liveText ? shown->liveText.get() : character->layout.get();
+}
+
+std::pair<double, double> ScriptEngine::GrownFieldShift(uint64_t id) {
+    const TextLayout* layout = FieldLayout(id);
+    const DisplayObject* shown = Display(id);
+    if (layout == nullptr || !layout->box || shown == nullptr) return {0, 0};
+    const Rect& was = std::get<EditText>(*shown->character).bounds;
+    const double dx = layout->box->xMin - was.xMin, dy = layout->box->yMin - was.yMin;
+    const Matrix& m = shown->matrix;
+    return {m.a * dx + m.c * dy, m.b * dx + m.d * dy};
 }
 
 void ScriptEngine::ShowVariable(uint64_t id, TextFieldData& field) {
@@ -139,20 +161,10 @@ void ScriptEngine::ShowTextFields() {
     std::vector<uint64_t> ids;
     ids.reserve(fieldLooks_.size());
     for (const auto& [id, look] : fieldLooks_) ids.push_back(id);
-    for (const uint64_t id : ids)
+    for (const uint64_t id : ids) {
         if (TextFieldData* field = fieldOf(id)) ShowVariable(id, *field);
-    for (auto& [id, look] : fieldLooks_) {
-        TextFieldData* field = fieldOf(id);
-        DisplayObject* shown = Display(id);
-        const auto* character = shown && shown->character
-                                    ? std::get_if<EditText>(shown->character)
-                                    : nullptr;
-        if (field == nullptr || character == nullptr) continue;
-        std::string now = FieldLook(*field);
-        if (now == look) continue;
-        shown->liveText = LayOutField(*field, *character, movie_);
-        look = std::move(now);
     }
+    for (const uint64_t id : ids) FieldLayout(id);
 }
 
 }  // namespace movie::script

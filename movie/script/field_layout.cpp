@@ -52,7 +52,8 @@ double Twips(const std::optional<double>& points, double most) {
 TextStyle StyleOf(const TextFormat& f) {
     TextStyle style;
     style.face = f.font.value_or("Times New Roman");
-    style.size = std::max(0.0, Twips(f.size, 127 * 20));
+    // The largest height an edit text's tag can give.
+    style.size = std::max(0.0, Twips(f.size, 65535));
     style.color = ColorOf(f.color.value_or(0));
     style.bold = f.bold.value_or(false);
     style.italic = f.italic.value_or(false);
@@ -92,13 +93,14 @@ StyledText StyledOf(const TextFieldData& field) {
 
 std::shared_ptr<const TextLayout> LayOutField(const TextFieldData& field,
                                               const EditText& character, const Movie& movie) {
-    EditBox box;
+    EditTextSettings box;
     box.bounds = character.bounds;
     box.wordWrap = Flag(field, "wordWrap");
     box.password = Flag(field, "password");
     box.embedFonts = Flag(field, "embedFonts");
     box.fontId = character.fontId;
-    if (Flag(field, "background")) box.background = ColorSetting(field, "backgroundColor", 0xFFFFFF);
+    if (Flag(field, "background"))
+        box.background = ColorSetting(field, "backgroundColor", 0xFFFFFF);
     if (Flag(field, "border")) box.border = ColorSetting(field, "borderColor", 0);
     box.autoSize = AutoSizeOf(field);
     return LayOutEditText(box, StyledOf(field), movie);

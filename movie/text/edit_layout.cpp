@@ -64,23 +64,23 @@ TextStyle BaseStyle(const EditText& text, const Movie& movie) {
 
 class EditLayout {
   public:
-    EditLayout(const EditBox& box, const StyledText& styled, const Movie& movie)
-        : box_(box), styled_(styled), movie_(movie) {}
+    EditLayout(const EditTextSettings& settings, const StyledText& styled, const Movie& movie)
+        : box_(settings), styled_(styled), movie_(movie) {}
 
     std::shared_ptr<const TextLayout> Run() {
         auto layout = std::make_shared<TextLayout>();
         layout_ = layout.get();
         Rect bounds = box_.bounds;
-        if (!styled_.chars.empty() && !styled_.styles.empty()) {
-            if (box_.autoSize != AutoSize::None) {
-                // Measured first with room for every line, then laid out again in the box the
-                // text makes, so aligned lines sit where the grown box puts them.
-                LayOutLines(bounds, true);
-                bounds = Grown(bounds);
-                *layout_ = TextLayout{};
-            }
-            LayOutLines(bounds, box_.autoSize != AutoSize::None);
+        const bool any = !styled_.chars.empty() && !styled_.styles.empty();
+        if (box_.autoSize != AutoSize::None) {
+            // Measured first with room for every line, then laid out again in the box the text
+            // makes, so aligned lines sit where the grown box puts them. No text leaves the
+            // gutters.
+            if (any) LayOutLines(bounds, true);
+            bounds = Grown(bounds);
+            *layout_ = TextLayout{};
         }
+        if (any) LayOutLines(bounds, box_.autoSize != AutoSize::None);
         layout_->background = box_.background;
         layout_->border = box_.border;
         layout_->box = bounds;
@@ -90,7 +90,11 @@ class EditLayout {
   private:
     Rect Grown(const Rect& bounds) const {
         Rect grown = bounds;
-        const auto whole = [](double twips) { return static_cast<int32_t>(std::ceil(twips)); };
+        // Held to a range where the box's sides stay 32-bit numbers, whatever a hostile text
+        // measures.
+        const auto whole = [](double twips) {
+            return static_cast<int32_t>(std::ceil(std::clamp(twips, 0.0, 1e9)));
+        };
         grown.yMax = bounds.yMin + whole(layout_->textHeight + 2 * kGutter);
         if (box_.wordWrap) return grown;
         const int32_t width = whole(layout_->textWidth + 2 * kGutter + margins_);
@@ -247,7 +251,7 @@ class EditLayout {
     }
 
     void PlaceLine(std::vector<Piece>& line, double left, double right, double start, double& top,
-                   bool firstLine, bool justify, uint32_t fallbackStyle, double leading) {
+                   bool firstLine, bool wrapped, uint32_t fallbackStyle, double leading) {
         double ascent = 0, descent = 0;
         for (const Piece& p : line) {
             ascent = std::max(ascent, Ascent(p));
@@ -267,7 +271,13 @@ class EditLayout {
         size_t used = line.size();
         while (used > 0 && IsSpace(line[used - 1].c)) --used;
         const double width = used > 0 ? line[used - 1].x + line[used - 1].advance - start : 0;
-        layout_->textWidth = std::max(layout_->textWidth, start + width);
+        // Measured, they count, except the blanks a line wrapped at: a script's trailing blanks
+        // widen the text and its grown box.
+        const size_t measured = wrapped ? used : line.size();
+        if (measured > 0) {
+            const Piece& end = line[measured - 1];
+            layout_->textWidth = std::max(layout_->textWidth, end.x + end.advance);
+        }
         const TextAlign align = line.empty() ? TextAlign::Left : styled_.styles[line[0].style].align;
         const double room = right - left - start - width;
         double shift = 0;
@@ -276,7 +286,7 @@ class EditLayout {
             shift = room;
         } else if (align == TextAlign::Center) {
             shift = room / 2;
-        } else if (align == TextAlign::Justify && justify) {
+        } else if (align == TextAlign::Justify && wrapped) {
             size_t blanks = 0;
             for (size_t k = 0; k < used; ++k) blanks += IsSpace(line[k].c) ? 1 : 0;
             if (blanks > 0 && room > 0) perBlank = room / blanks;
@@ -305,7 +315,7 @@ class EditLayout {
         }
     }
 
-    const EditBox& box_;
+    const EditTextSettings& box_;
     const StyledText& styled_;
     const Movie& movie_;
     TextLayout* layout_ = nullptr;
@@ -315,18 +325,19 @@ class EditLayout {
 
 }  // namespace
 
-std::shared_ptr<const TextLayout> LayOutEditText(const EditBox& box, const StyledText& text,
-                                                 const Movie& movie) {
-    return EditLayout(box, text, movie).Run();
+std::shared_ptr<const TextLayout> LayOutEditText(const EditTextSettings& settings,
+                                                 const StyledText& text, const Movie& movie) {
+    return EditLayout(settings, text, movie).Run();
 }
 
 std::shared_ptr<const TextLayout> LayOutEditText(const EditText& text, const Movie& movie) {
-    EditBox box;
+    EditTextSettings box;
     box.bounds = text.bounds;
     box.wordWrap = text.wordWrap;
     box.password = text.password;
     box.embedFonts = text.useOutlines;
     box.fontId = text.fontId;
+    box.autoSize = text.autoSize ? AutoSize::Left : AutoSize::None;
     if (text.border) {
         box.background = Rgba{255, 255, 255, 255};
         box.border = Rgba{0, 0, 0, 255};

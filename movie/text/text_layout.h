@@ -1,7 +1,7 @@
 #pragma once
 // Text as it is drawn: every glyph an outline placed in the text's own twips, with its colour.
-// Static and edit texts are laid out into this once, when they are read; the renderer only
-// draws it.
+// Static and edit texts are laid out into this when they are read, edit texts again when scripts
+// change them; the renderer only draws it.
 
 #include <memory>
 #include <optional>
@@ -32,7 +32,7 @@ struct TextLayout {
 enum class AutoSize : uint8_t { None, Left, Center, Right };
 
 // An edit text's field-wide settings: those of its tag, or those a script has set since.
-struct EditBox {
+struct EditTextSettings {
     Rect bounds;  // the text's own twips, before any growing
     bool wordWrap = false, password = false;
     // The movie's outlines when it has the font's, the platform's fonts otherwise.
@@ -59,7 +59,7 @@ std::shared_ptr<const TextLayout> LayOutStaticText(const StaticText& text, const
 std::shared_ptr<const TextLayout> LayOutEditText(const EditText& text, const Movie& movie);
 // Styled characters in an edit text's box: the one layout behind an initial text and the text
 // scripts give a field later.
-std::shared_ptr<const TextLayout> LayOutEditText(const EditBox& box, const StyledText& text,
-                                                 const Movie& movie);
+std::shared_ptr<const TextLayout> LayOutEditText(const EditTextSettings& settings,
+                                                 const StyledText& text, const Movie& movie);
 
 }  // namespace movie

@@ -155,22 +155,50 @@ TEST(TextLive, WhatAScriptSetsIsDrawn) {
 }
 
 TEST(TextLive, ScriptsMeasureWhatIsDrawn) {
+    struct Case {
+        const char* autoSize;
+        const char* x;  // where the player moves the field to keep the side it anchors
+        int shift;      // pixels the drawn box moved, its edges drawn on whole pixels
+    };
+    // The grown box holds the measured text and a 2 px gutter on each side: 49 px across, 24
+    // px down, at the left, the right or the middle of the 180 px box.
+    const Case cases[] = {{"left", "0", 0}, {"right", "131", 131}, {"center", "65.5", 66}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoSize);
+        ActionWriter w;
+        SetMember(w, "field", "text", std::string("AAA"));
+        SetMember(w, "field", "border", true);
+        SetMember(w, "field", "autoSize", std::string(c.autoSize));
+        for (const char* member : {"textWidth", "textHeight", "_x", "_width", "_height"})
+            TraceMember(w, "field", member);
+        const Shown shown = PlayFrames(BoxField("I"), {w});
+        // Three advances of 15 px; ascent and descent make the line 20 px high.
+        EXPECT_EQ(shown.run.lines, (std::vector<std::string>{"45", "20", c.x, "49", "24"}));
+        const int left = 10 + c.shift;
+        EXPECT_EQ(shown(left + 49, 15), kBlack);
+        EXPECT_EQ(shown(left + 51, 15), kWhite);
+        EXPECT_EQ(shown(left + 20, 34), kBlack);
+        EXPECT_EQ(shown(left + 20, 36), kWhite);
+        EXPECT_EQ(shown(left + 37, 23), kBlack);
+        EXPECT_EQ(shown(left - 2, 15), kWhite);
+    }
+}
+
+// Sizes and lengths no field should have still give a box the player can draw, and the movie
+// goes on.
+TEST(TextLive, HostileSizesStayBounded) {
     ActionWriter w;
-    SetMember(w, "field", "text", std::string("AAA"));
-    SetMember(w, "field", "border", true);
-    SetMember(w, "field", "autoSize", std::string("left"));
-    TraceMember(w, "field", "textWidth");
-    TraceMember(w, "field", "textHeight");
+    SetMember(w, "field", "html", true);
+    SetMember(w, "field", "autoSize", std::string("center"));
+    SetMember(w, "field", "background", true);
+    SetMember(w, "field", "htmlText",
+              "<font size=\"1e12\">" + std::string(2000, 'A') + "</font>");
+    TraceMember(w, "field", "_width");
+    w.Push({std::string("after")}).Op(op::kTrace);
     const Shown shown = PlayFrames(BoxField("I"), {w});
-    // Three advances of 15 px; ascent and descent make the line 20 px high.
-    EXPECT_EQ(shown.run.lines, (std::vector<std::string>{"45", "20"}));
-    // The grown box is the measured text and a 2 px gutter on each side: 10 to 59 px across,
-    // 10 to 34 px down.
-    EXPECT_EQ(shown(59, 15), kBlack);
-    EXPECT_EQ(shown(61, 15), kWhite);
-    EXPECT_EQ(shown(30, 34), kBlack);
-    EXPECT_EQ(shown(30, 36), kWhite);
-    EXPECT_EQ(shown(47, 23), kBlack);
+    ASSERT_EQ(shown.run.lines.size(), 2u);
+    EXPECT_GT(std::stod(shown.run.lines[0]), 1e6);
+    EXPECT_EQ(shown.run.lines[1], "after");
 }
 
 TEST(TextLive, BoundVariablesAreShownEachFrame) {

@@ -363,6 +363,31 @@ TEST(TextEdit, WrappingLeadingAndPassword) {
     EXPECT_EQ(stars.glyphs[0].outline, FontOf(*secret, 1)->glyphs[2]);
 }
 
+// A box that sizes itself fits its text and gutters from the start, as it does when a script
+// gives it text later.
+TEST(TextEdit, AnAutoSizedBoxFitsItsInitialText) {
+    SwfWriter w;
+    w.DefineFont(1, BoxFont(true), true);
+    EditText edit;
+    edit.id = 2;
+    edit.bounds = {200, 3800, 200, 1800};
+    edit.fontId = 1;
+    edit.fontHeight = 400;
+    edit.useOutlines = true;
+    edit.autoSize = true;
+    edit.initialText = "AAA";
+    w.DefineEditText(edit);
+    w.PlaceObject2(Place(1, 2));
+    w.ShowFrame();
+    const auto m = Parse(w);
+    ASSERT_TRUE(m);
+    const TextLayout& layout = *EditOf(*m, 2)->layout;
+    // Three 15 px advances across and a 20 px line down, with 2 px gutters on every side.
+    EXPECT_EQ(layout.box, (Rect{200, 200 + 49 * 20, 200, 200 + 24 * 20}));
+    EXPECT_DOUBLE_EQ(layout.textWidth, 45 * 20);
+    EXPECT_DOUBLE_EQ(layout.textHeight, 20 * 20);
+}
+
 // The border is a pixel wide around the box: top and left edges include the far corner, the
 // bottom and right edges stop short of it; inside is the white background.
 TEST(TextEdit, BorderPixels) {
