@@ -33,11 +33,24 @@ struct Piece {
     std::shared_ptr<const Shape> outline;  // none for a blank or a missing glyph
     double advance = 0;                    // twips
     double x = 0;                          // from the line's start, twips
+    // Where the glyph is drawn, from the line's start: the player measures and wraps with
+    // exact advances but places glyphs on whole twips, each advance cut down to one.
+    double drawX = 0;
 };
 
 const Font* FontOf(uint16_t id, const Movie& movie) {
     const Character* character = movie.Find(id);
     return character ? std::get_if<Font>(character) : nullptr;
+}
+
+// An edit text's colour as the player paints it: white glyphs tinted by a multiplier of 8.8
+// fixed point, which takes a level off most channels (#ff99cc shows as 255, 152, 203).
+Rgba Tinted(Rgba c) {
+    const auto tint = [](uint8_t v) {
+        const uint32_t multiplier = uint32_t{v} * 256 / 255;
+        return static_cast<uint8_t>(255 * multiplier >> 8);
+    };
+    return {tint(c.r), tint(c.g), tint(c.b), c.a};
 }
 
 // The style an edit text's tag gives its text before any markup.
@@ -166,7 +179,8 @@ class EditLayout {
                 piece.advance = face.font->advances[index] * scale;
         } else if (face.device) {
             if (auto glyph = face.device->Glyph(piece.c)) {
-                if (glyph->outline && !glyph->outline->edges.empty()) piece.outline = glyph->outline;
+                if (glyph->outline && !glyph->outline->edges.empty())
+                    piece.outline = glyph->outline;
                 piece.advance = glyph->advance * scale;
             }
         }
@@ -184,8 +198,11 @@ class EditLayout {
         return found->second * style.size / piece.face->em;
     }
 
+    // Cut down to whole twips, as the player's baselines are.
     double Ascent(const Piece& p) const {
-        return p.face->em > 0 ? p.face->ascent * styled_.styles[p.style].size / p.face->em : 0;
+        return p.face->em > 0
+                   ? std::floor(p.face->ascent * styled_.styles[p.style].size / p.face->em)
+                   : 0;
     }
     double Descent(const Piece& p) const {
         return p.face->em > 0 ? p.face->descent * styled_.styles[p.style].size / p.face->em : 0;
@@ -210,7 +227,7 @@ class EditLayout {
             // Gather one line: to the paragraph's end, or as far as fits when wrapping.
             line.clear();
             const double start = paragraphStart ? paragraph->indent : 0;
-            double x = start;
+            double x = start, drawX = start;
             size_t lastBreak = 0;  // pieces on the line up to and including its last blank
             bool endsParagraph = false;
             while (i < chars.size()) {
@@ -231,9 +248,15 @@ class EditLayout {
                     break;
                 }
                 // Kerning moves a glyph by the pair it makes with the glyph before it.
-                if (!line.empty()) x += Kerning(line.back(), piece);
+                if (!line.empty()) {
+                    const double kerning = Kerning(line.back(), piece);
+                    x += kerning;
+                    drawX += kerning;
+                }
                 piece.x = x;
+                piece.drawX = drawX;
                 x += piece.advance;
+                drawX += std::floor(piece.advance);
                 line.push_back(std::move(piece));
                 ++i;
                 if (IsSpace(line.back().c)) lastBreak = line.size();
@@ -278,7 +301,8 @@ class EditLayout {
             const Piece& end = line[measured - 1];
             layout_->textWidth = std::max(layout_->textWidth, end.x + end.advance);
         }
-        const TextAlign align = line.empty() ? TextAlign::Left : styled_.styles[line[0].style].align;
+        const TextAlign align =
+            line.empty() ? TextAlign::Left : styled_.styles[line[0].style].align;
         const double room = right - left - start - width;
         double shift = 0;
         double perBlank = 0;
@@ -295,22 +319,23 @@ class EditLayout {
         for (size_t k = 0; k < line.size(); ++k) {
             const Piece& p = line[k];
             const TextStyle& style = styled_.styles[p.style];
-            const double x = left + p.x + shift + spread;
+            const double x = left + p.drawX + shift + spread;
             if (IsSpace(p.c)) spread += perBlank;
             if (p.outline && p.face->em > 0) {
                 const double scale = style.size / p.face->em;
-                layout_->glyphs.push_back({p.outline, Matrix{scale, 0, 0, scale, x, baseline},
-                                           style.color});
+                layout_->glyphs.push_back(
+                    {p.outline, Matrix{scale, 0, 0, scale, x, baseline}, Tinted(style.color)});
             }
             if (style.underline && k < used) {
                 const double thickness = std::max(20.0, style.size / 20);
-                const Rect bar{static_cast<int32_t>(std::lround(x)),
-                               static_cast<int32_t>(std::lround(x + p.advance +
-                                                                (IsSpace(p.c) ? perBlank : 0))),
-                               static_cast<int32_t>(std::lround(baseline + style.size / 20)),
-                               static_cast<int32_t>(
-                                   std::lround(baseline + style.size / 20 + thickness))};
-                if (bar.xMax > bar.xMin) layout_->glyphs.push_back({RectangleOutline(bar), {}, style.color});
+                const Rect bar{
+                    static_cast<int32_t>(std::lround(x)),
+                    static_cast<int32_t>(
+                        std::lround(x + p.advance + (IsSpace(p.c) ? perBlank : 0))),
+                    static_cast<int32_t>(std::lround(baseline + style.size / 20)),
+                    static_cast<int32_t>(std::lround(baseline + style.size / 20 + thickness))};
+                if (bar.xMax > bar.xMin)
+                    layout_->glyphs.push_back({RectangleOutline(bar), {}, Tinted(style.color)});
             }
         }
     }

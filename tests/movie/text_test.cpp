@@ -14,8 +14,12 @@ namespace {
 
 using namespace text_fixtures;
 
-const Font* FontOf(const Movie& m, uint16_t id) { return std::get_if<Font>(m.Find(id)); }
-const EditText* EditOf(const Movie& m, uint16_t id) { return std::get_if<EditText>(m.Find(id)); }
+const Font* FontOf(const Movie& m, uint16_t id) {
+    return std::get_if<Font>(m.Find(id));
+}
+const EditText* EditOf(const Movie& m, uint16_t id) {
+    return std::get_if<EditText>(m.Find(id));
+}
 
 TEST(TextFonts, DefineFont2And3ReadBackAsWritten) {
     for (const bool font3 : {false, true}) {
@@ -273,9 +277,8 @@ TEST(TextHtml, StylesNestAndCloseByName) {
 }
 
 // An edit text of the box font, 20 px high, in a box from x 10 to 190 px.
-std::shared_ptr<const Movie> EditMovie(const std::string& text, TextAlign align,
-                                       bool wrap = false, int16_t leading = 0,
-                                       bool password = false) {
+std::shared_ptr<const Movie> EditMovie(const std::string& text, TextAlign align, bool wrap = false,
+                                       int16_t leading = 0, bool password = false) {
     SwfWriter w;
     w.DefineFont(1, BoxFont(true), true);
     EditText edit;
@@ -303,7 +306,8 @@ TEST(TextEdit, AlignmentPlacesTheLineInsideTheGutters) {
         double firstX;  // pixels
     };
     // "AI" takes 15 + 10 px of advance; the text runs from 12 to 188 px (2 px gutters).
-    const Case cases[] = {{TextAlign::Left, 12}, {TextAlign::Right, 163}, {TextAlign::Center, 87.5}};
+    const Case cases[] = {
+        {TextAlign::Left, 12}, {TextAlign::Right, 163}, {TextAlign::Center, 87.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));
         const auto m = EditMovie("AI", c.align);
@@ -315,6 +319,34 @@ TEST(TextEdit, AlignmentPlacesTheLineInsideTheGutters) {
         // The baseline lies the font's ascent below the top gutter.
         EXPECT_DOUBLE_EQ(layout.glyphs[0].matrix.ty, (10 + 2 + 16) * 20);
     }
+}
+
+// The player measures and wraps with exact advances but places each glyph on whole twips, and
+// paints text colours through a multiplier of 8.8 fixed point.
+TEST(TextEdit, GlyphsSitOnWholeTwipsInThePlayersTint) {
+    SwfWriter w;
+    w.DefineFont(1, BoxFont(true), true);
+    EditText edit;
+    edit.id = 2;
+    edit.bounds = {200, 3800, 200, 1800};
+    edit.fontId = 1;
+    edit.fontHeight = 399;  // 'A' advances 299.25 twips, 'I' 199.5
+    edit.useOutlines = true;
+    edit.color = Rgba{255, 153, 204, 255};
+    edit.initialText = "AAI";
+    w.DefineEditText(edit);
+    w.PlaceObject2(Place(1, 2));
+    w.ShowFrame();
+    const auto m = Parse(w);
+    ASSERT_TRUE(m);
+    const TextLayout& layout = *EditOf(*m, 2)->layout;
+    ASSERT_EQ(layout.glyphs.size(), 3u);
+    EXPECT_DOUBLE_EQ(layout.glyphs[1].matrix.tx - layout.glyphs[0].matrix.tx, 299);
+    EXPECT_DOUBLE_EQ(layout.glyphs[2].matrix.tx - layout.glyphs[0].matrix.tx, 598);
+    EXPECT_DOUBLE_EQ(layout.textWidth, 798);
+    EXPECT_EQ(layout.glyphs[0].color, (Rgba{255, 152, 203, 255}));
+    const Image image = Draw(m);
+    EXPECT_EQ(At(image, 14, 20), (Rgba{255, 152, 203, 255}));
 }
 
 TEST(TextEdit, JustifiedLinesSpreadTheirBlanksButNotTheLast) {
