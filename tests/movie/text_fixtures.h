@@ -4,6 +4,7 @@
 // lands can be read off single pixels.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "movie/image.h"
@@ -17,7 +18,9 @@ namespace text_fixtures {
 
 // Em units per pixel at a height of 20 pixels: 1024 / 20 for DefineFont2, 20 times that for
 // DefineFont3.
-inline int32_t Em(double pixels, bool font3) { return static_cast<int32_t>(pixels * 51.2 * (font3 ? 20 : 1)); }
+inline int32_t Em(double pixels, bool font3) {
+    return static_cast<int32_t>(pixels * 51.2 * (font3 ? 20 : 1));
+}
 
 inline movie::ShapeBuilder GlyphBox(double x0, double y0, double x1, double y1, bool font3) {
     movie::ShapeBuilder b;
@@ -42,12 +45,35 @@ inline movie::FontSpec BoxFont(bool font3, const std::string& name = "Boxes") {
     return font;
 }
 
+// Edit text 2 in the box font (id 1), 20 px high, in a box from 10 to 190 px across and 10 to
+// 90 px down: its first glyph starts at 12 px, its baseline lies at 28 px.
+inline movie::EditText BoxEdit(const std::string& text) {
+    movie::EditText edit;
+    edit.id = 2;
+    edit.bounds = {200, 3800, 200, 1800};
+    edit.fontId = 1;
+    edit.fontHeight = 400;
+    edit.useOutlines = true;
+    edit.initialText = text;
+    return edit;
+}
+
 inline std::shared_ptr<const movie::Movie> Parse(const movie::SwfWriter& tags, int width = 200,
                                                  int height = 100) {
     movie::SwfHeader header;
     header.stage = {0, width * 20, 0, height * 20};
     const auto parsed = movie::ParseMovie(tags.Finish(header));
     return parsed.movie;
+}
+
+// The box font and `edit` placed at depth 1, on one frame.
+inline std::shared_ptr<const movie::Movie> EditTextMovie(const movie::EditText& edit) {
+    movie::SwfWriter w;
+    w.DefineFont(1, BoxFont(true), true);
+    w.DefineEditText(edit);
+    w.PlaceObject2(movie::Place(1, edit.id));
+    w.ShowFrame();
+    return Parse(w);
 }
 
 inline movie::Image Draw(const std::shared_ptr<const movie::Movie>& m, int width = 200,

@@ -35,15 +35,9 @@ void TraceMember(ActionWriter& w, const std::string& target, const std::string& 
 // The box font's edit text "field", 20 px high, in a box from 10 to 190 px across and 10 to 90
 // px down: its first glyph starts at 12 px, its baseline lies at 28 px.
 EditText BoxField(const std::string& text, const std::string& variable = {}) {
-    EditText edit;
-    edit.id = 2;
-    edit.bounds = {200, 3800, 200, 1800};
-    edit.fontId = 1;
-    edit.fontHeight = 400;
-    edit.useOutlines = true;
+    EditText edit = BoxEdit(text);
     edit.multiline = true;
     edit.color = kBlack;
-    edit.initialText = text;
     edit.variableName = variable;
     return edit;
 }

@@ -279,25 +279,14 @@ TEST(TextHtml, StylesNestAndCloseByName) {
 // An edit text of the box font, 20 px high, in a box from x 10 to 190 px.
 std::shared_ptr<const Movie> EditMovie(const std::string& text, TextAlign align, bool wrap = false,
                                        int16_t leading = 0, bool password = false) {
-    SwfWriter w;
-    w.DefineFont(1, BoxFont(true), true);
-    EditText edit;
-    edit.id = 2;
-    edit.bounds = {200, 3800, 200, 1800};
-    edit.fontId = 1;
-    edit.fontHeight = 400;
-    edit.useOutlines = true;
+    EditText edit = BoxEdit(text);
     edit.align = align;
     edit.wordWrap = wrap;
     edit.multiline = true;
     edit.leading = leading;
     edit.password = password;
     edit.color = kBlack;
-    edit.initialText = text;
-    w.DefineEditText(edit);
-    w.PlaceObject2(Place(1, 2));
-    w.ShowFrame();
-    return Parse(w);
+    return EditTextMovie(edit);
 }
 
 TEST(TextEdit, AlignmentPlacesTheLineInsideTheGutters) {
@@ -324,20 +313,10 @@ TEST(TextEdit, AlignmentPlacesTheLineInsideTheGutters) {
 // The player measures and wraps with exact advances but places each glyph on whole twips, and
 // paints text colours through a multiplier of 8.8 fixed point.
 TEST(TextEdit, GlyphsSitOnWholeTwipsInThePlayersTint) {
-    SwfWriter w;
-    w.DefineFont(1, BoxFont(true), true);
-    EditText edit;
-    edit.id = 2;
-    edit.bounds = {200, 3800, 200, 1800};
-    edit.fontId = 1;
+    EditText edit = BoxEdit("AAI");
     edit.fontHeight = 399;  // 'A' advances 299.25 twips, 'I' 199.5
-    edit.useOutlines = true;
     edit.color = Rgba{255, 153, 204, 255};
-    edit.initialText = "AAI";
-    w.DefineEditText(edit);
-    w.PlaceObject2(Place(1, 2));
-    w.ShowFrame();
-    const auto m = Parse(w);
+    const auto m = EditTextMovie(edit);
     ASSERT_TRUE(m);
     const TextLayout& layout = *EditOf(*m, 2)->layout;
     ASSERT_EQ(layout.glyphs.size(), 3u);
@@ -398,20 +377,9 @@ TEST(TextEdit, WrappingLeadingAndPassword) {
 // A box that sizes itself fits its text and gutters from the start, as it does when a script
 // gives it text later.
 TEST(TextEdit, AnAutoSizedBoxFitsItsInitialText) {
-    SwfWriter w;
-    w.DefineFont(1, BoxFont(true), true);
-    EditText edit;
-    edit.id = 2;
-    edit.bounds = {200, 3800, 200, 1800};
-    edit.fontId = 1;
-    edit.fontHeight = 400;
-    edit.useOutlines = true;
+    EditText edit = BoxEdit("AAA");
     edit.autoSize = true;
-    edit.initialText = "AAA";
-    w.DefineEditText(edit);
-    w.PlaceObject2(Place(1, 2));
-    w.ShowFrame();
-    const auto m = Parse(w);
+    const auto m = EditTextMovie(edit);
     ASSERT_TRUE(m);
     const TextLayout& layout = *EditOf(*m, 2)->layout;
     // Three 15 px advances across and a 20 px line down, with 2 px gutters on every side.
