@@ -134,9 +134,12 @@ template <class Position, class Take>
 void ShadeEach(const Paint& paint, int x, int y, int length, Position position, Take take) {
     const PixelMapping& m = paint.mapping;
     const double py = y + 0.5;
-    double u = m.ux * (x + 0.5) + m.uy * py + m.u0;
-    double v = m.vx * (x + 0.5) + m.vy * py + m.v0;
-    for (int i = 0; i < length; ++i, u += m.ux, v += m.vx) {
+    // Each pixel from its own column rather than stepped from the span's first: a pixel's colour
+    // then never depends on where the rows were cut into spans.
+    for (int i = 0; i < length; ++i) {
+        const double px = x + i + 0.5;
+        const double u = m.ux * px + m.uy * py + m.u0;
+        const double v = m.vx * px + m.vy * py + m.v0;
         const RampSpot spot = LocateOnRamp(position(u, v), paint.spread, paint.antiAliased);
         const PremultipliedColor color =
             paint.jumps[spot.first]
@@ -183,18 +186,17 @@ void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
     const int w = bitmap.width, h = bitmap.height;
     const uint8_t* pixels = bitmap.pixels->data();
     const PixelMapping& m = paint.mapping;
-    const double px = x + 0.5, py = y + 0.5;
+    const double py = y + 0.5;
     // Smoothing samples between the centres of the four nearest pixels.
     const double shift = paint.smooth ? 0.5 : 0;
-    int64_t u = Fixed(m.ux * px + m.uy * py + m.u0 - shift);
-    int64_t v = Fixed(m.vx * px + m.vy * py + m.v0 - shift);
-    // Steps too large to add up safely are pinned; such a fill shows one pixel a span anyway.
-    const int64_t du = Fixed(std::clamp(m.ux, -65536.0, 65536.0));
-    const int64_t dv = Fixed(std::clamp(m.vx, -65536.0, 65536.0));
     const auto at = [&](int col, int row) {
         return pixels + (static_cast<size_t>(row) * w + col) * 4;
     };
-    for (int i = 0; i < length; ++i, u += du, v += dv) {
+    // Each pixel from its own column, as for gradients.
+    for (int i = 0; i < length; ++i) {
+        const double px = x + i + 0.5;
+        const int64_t u = Fixed(m.ux * px + m.uy * py + m.u0 - shift);
+        const int64_t v = Fixed(m.vx * px + m.vy * py + m.v0 - shift);
         PremultipliedColor color;
         const int64_t ui = u >> 16, vi = v >> 16;
         if (!paint.smooth) {
@@ -423,6 +425,27 @@ void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* c
         pixels[2] = static_cast<uint8_t>(b + MulDiv255(pixels[2], keep));
         pixels[3] = static_cast<uint8_t>(a + MulDiv255(pixels[3], keep));
     }
+}
+
+void CompositeShared(const PremultipliedColor* colors, const uint8_t* coverage, int count,
+                     uint8_t* pixel, const uint8_t* clip) {
+    PixelSum sum = 0;
+    for (int i = 0; i < count; ++i) {
+        // All of the pixel: the only share there is.
+        if (coverage[i] == 255) {
+            Over(pixel, colors[i], clip ? *clip : 255);
+            return;
+        }
+        sum += MulDiv255Lanes(Lanes(colors[i]), coverage[i]);
+    }
+    CompositeSums(&sum, pixel, 1, clip);
+}
+
+void MergeSharedIntoMask(const uint8_t* coverage, int count, uint8_t* mask, const uint8_t* clip) {
+    // A mask's regions all paint opaque black: only their alpha counts.
+    PixelSum sum = 0;
+    for (int i = 0; i < count; ++i) sum += PixelSum{coverage[i]} << 48;
+    MergeSumsIntoMask(&sum, mask, 1, clip);
 }
 
 void MergeSumsIntoMask(PixelSum* sums, uint8_t* mask, int length, const uint8_t* clip) {

@@ -93,6 +93,13 @@ void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,
 // mask coverage `clip` when there is one, and clears the sums.
 void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip);
 
+// One pixel that `count` regions share, each with its colour and its coverage 1..255: laid and
+// composited as AddSpan and CompositeSums would lay it, weighted by `clip` when not null.
+void CompositeShared(const PremultipliedColor* colors, const uint8_t* coverage, int count,
+                     uint8_t* pixel, const uint8_t* clip);
+// The same for one pixel of a mask's coverage.
+void MergeSharedIntoMask(const uint8_t* coverage, int count, uint8_t* mask, const uint8_t* clip);
+
 // Merges the summed alpha of `length` pixels into mask coverage `mask` as a union, weighted by
 // `clip` when there is one, and clears the sums.
 void MergeSumsIntoMask(PixelSum* sums, uint8_t* mask, int length, const uint8_t* clip);

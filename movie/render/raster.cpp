@@ -187,12 +187,16 @@ void Rasterizer::SortByFirstSampleLine() {
 
 void Rasterizer::CollectCrossings(double sampleY) {
     // Segments that have ended drop out; the rest move to where this line crosses them.
+    // Without a branch: whether a short segment has ended is a coin toss the processor would
+    // mostly guess wrong.
     size_t kept = 0;
-    for (size_t i = 0; i < crossings_.size(); ++i) {
-        const uint32_t index = crossings_[i].segment;
-        const Segment& s = segments_[index];
-        if (s.yBottom <= sampleY) continue;
-        crossings_[kept++] = {s.xTop + (sampleY - s.yTop) * s.dxdy, index};
+    Crossing* crossings = crossings_.data();
+    const Segment* segments = segments_.data();
+    for (size_t i = 0, n = crossings_.size(); i < n; ++i) {
+        const uint32_t index = crossings[i].segment;
+        const Segment& s = segments[index];
+        crossings[kept] = {s.xTop + (sampleY - s.yTop) * s.dxdy, index};
+        kept += s.yBottom > sampleY ? 1 : 0;
     }
     crossings_.resize(kept);
     // They stay in the previous line's order of x, which changes little from one sample line
@@ -217,13 +221,18 @@ void Rasterizer::CollectCrossings(double sampleY) {
     }
     size_t old = crossings_.size(), add = incoming_.size();
     crossings_.resize(old + add);
-    for (size_t to = old + add; add > 0;) {
-        if (old > 0 && crossings_[old - 1].x > incoming_[add - 1].x) {
-            crossings_[--to] = crossings_[--old];
-        } else {
-            crossings_[--to] = incoming_[--add];
-        }
+    Crossing* merged = crossings_.data();
+    const Crossing* arriving = incoming_.data();
+    // Which side the next one comes from is as good as random: chosen without a branch.
+    for (size_t to = old + add; add > 0 && old > 0;) {
+        const Crossing& mine = merged[old - 1];
+        const Crossing& theirs = arriving[add - 1];
+        const bool fromMine = mine.x > theirs.x;
+        merged[--to] = fromMine ? mine : theirs;
+        old -= fromMine ? 1 : 0;
+        add -= fromMine ? 0 : 1;
     }
+    std::copy(arriving, arriving + add, merged);
 }
 
 void Rasterizer::InsertionSortByX(std::vector<Crossing>& crossings) {
@@ -239,11 +248,17 @@ void Rasterizer::InsertionSortByX(std::vector<Crossing>& crossings) {
     }
 }
 
-void Rasterizer::WalkCrossings(FillRule rule) {
-    if (rule == FillRule::NonZero) {
-        WalkCrossingsUnder<FillRule::NonZero>();
+void Rasterizer::WalkCrossings(FillRule rule, int line) {
+    if (line >= 0) {
+        if (rule == FillRule::NonZero) {
+            WalkCrossingsUnder<FillRule::NonZero, true>(line);
+        } else {
+            WalkCrossingsUnder<FillRule::EvenOdd, true>(line);
+        }
+    } else if (rule == FillRule::NonZero) {
+        WalkCrossingsUnder<FillRule::NonZero, false>(line);
     } else {
-        WalkCrossingsUnder<FillRule::EvenOdd>();
+        WalkCrossingsUnder<FillRule::EvenOdd, false>(line);
     }
 }
 
@@ -297,8 +312,8 @@ template <FillRule rule>
     lastRun_[style] = index;
 }
 
-template <FillRule rule>
-void Rasterizer::WalkCrossingsUnder() {
+template <FillRule rule, bool byLine>
+void Rasterizer::WalkCrossingsUnder(int line) {
     inside_.clear();
     int windingStyles = 0;  // styles whose winding is not zero
     uint32_t top = kNoStyle;
@@ -313,7 +328,11 @@ void Rasterizer::WalkCrossingsUnder() {
         const uint32_t now = inside_.empty() ? kNoStyle : inside_.back();
         if (now == top) continue;
         const int at = SamplePosition(c.x);
-        if (top != kNoStyle) AddRun(top, from, at);
+        if constexpr (byLine) {
+            if (top != kNoStyle && from < at) lineRuns_[line].push_back({from, at, top});
+        } else if (top != kNoStyle) {
+            AddRun(top, from, at);
+        }
         from = at;
         top = now;
     }

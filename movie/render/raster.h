@@ -56,6 +56,13 @@ class Rasterizer {
     template <class Emit, class RowDone>
     void Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& rowDone);
 
+    // Fills every style's region as Sweep does, but a row at a time with each pixel met once,
+    // left to right: whole(y, style, x, length) for pixels one style covers fully, and
+    // shared(y, x, styles, coverage, count) for a pixel covered in part, by one style or several,
+    // each style's coverage 1..255 as Sweep gives it.
+    template <class Whole, class Shared>
+    void SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared);
+
     // Beyond this many segments a polygon set is cut short rather than grown without bound.
     static constexpr size_t kMaxSegments = size_t{1} << 22;
 
@@ -78,6 +85,12 @@ class Rasterizer {
         int from, to;  // sixteenths of a pixel along the row (whole pixels when aliased)
         int32_t next;  // the style's next run in this row, or -1
     };
+    // A run of one sample line as SweepPixels keeps them: each line's runs in order of x.
+    struct LineRun {
+        int from, to;  // as in Run
+        uint32_t style;
+    };
+    static constexpr int kLinesPerRow = 4;
 
     // The first sample line at or below `y`, and its number counted from the target's top.
     double FirstSampleLineFrom(double y, int32_t& number) const;
@@ -89,9 +102,14 @@ class Rasterizer {
     }
     void CollectCrossings(double sampleY);
     static void InsertionSortByX(std::vector<Crossing>& crossings);
-    void WalkCrossings(FillRule rule);
-    template <FillRule rule>
-    void WalkCrossingsUnder();
+    // Walks the crossings of the current sample line: the runs go to each style's list, or with
+    // `line` set, to that line's runs in order.
+    void WalkCrossings(FillRule rule, int line = -1);
+    template <FillRule rule, bool byLine>
+    void WalkCrossingsUnder(int line);
+    // Lays one row of lineRuns_ as SweepPixels tells.
+    template <class Whole, class Shared>
+    void PaintRow(int y, Whole& whole, Shared& shared);
     // Moves `style`'s winding by `dir`, counting in `windingStyles` the styles whose winding is
     // not zero; answers whether the style went in or out.
     template <FillRule rule>
@@ -122,6 +140,7 @@ class Rasterizer {
     std::vector<int32_t> firstRun_, lastRun_;  // per style: its runs in this row, or -1
     std::vector<uint32_t> rowStyles_;          // styles with runs in this row
     std::vector<int> ends_;                    // of a style's runs in the current row
+    std::vector<LineRun> lineRuns_[kLinesPerRow];  // of the current row, SweepPixels only
     std::vector<uint8_t> coverage_;            // one row of finished coverage
     std::vector<uint8_t> whole_;               // a row of full coverage
     int rowFirst_ = 0, rowEnd_ = 0;
@@ -155,6 +174,97 @@ void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& ro
         }
         rowStyles_.clear();
         if (rowFirst_ < rowEnd_) rowDone(y, rowFirst_, rowEnd_);
+    }
+}
+
+template <class Whole, class Shared>
+void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared) {
+    if (segments_.empty() || styles == 0) return;
+    PrepareSweep(styles);
+    const int firstRow = std::max(clipY0_, static_cast<int>(std::floor(minY_)));
+    const int endRow = std::min(clipY1_, static_cast<int>(std::ceil(maxY_)));
+    const int samples = antiAliased_ ? kLinesPerRow : 1;
+    for (int y = firstRow; y < endRow; ++y) {
+        for (int s = 0; s < samples; ++s) {
+            lineRuns_[s].clear();
+            CollectCrossings(SampleY(y, s));
+            WalkCrossings(rule, s);
+        }
+        if (antiAliased_) {
+            PaintRow(y, whole, shared);
+        } else {
+            // One sample line a row: its runs are whole pixels.
+            for (const LineRun& run : lineRuns_[0]) whole(y, run.style, run.from, run.to - run.from);
+        }
+    }
+}
+
+template <class Whole, class Shared>
+void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
+    // The four lines' runs are walked side by side, a pixel (sixteen positions) at a time: where
+    // all four lie in runs of one style across the pixel and on, the pixels are that style's
+    // whole; elsewhere each style's share of the pixel is counted from the runs over it.
+    const LineRun* at[kLinesPerRow];
+    const LineRun* end[kLinesPerRow];
+    for (int l = 0; l < kLinesPerRow; ++l) {
+        at[l] = lineRuns_[l].data();
+        end[l] = at[l] + lineRuns_[l].size();
+    }
+    int x = 0;
+    for (;;) {
+        const int left = x * 16, right = left + 16;
+        // Runs ending at the pixel's left are done with; of the rest, the leftmost start.
+        int next = INT32_MAX;
+        for (int l = 0; l < kLinesPerRow; ++l) {
+            while (at[l] != end[l] && at[l]->to <= left) ++at[l];
+            if (at[l] != end[l]) next = std::min(next, at[l]->from);
+        }
+        if (next == INT32_MAX) return;
+        if (next >= right) {
+            x = next >> 4;
+            continue;
+        }
+        const uint32_t style = at[0] != end[0] ? at[0]->style : kNoStyle;
+        int wholeEnd = INT32_MAX;
+        for (int l = 0; l < kLinesPerRow && wholeEnd > x; ++l) {
+            const LineRun* r = at[l];
+            if (r == end[l] || r->from > left || r->to < right || r->style != style) {
+                wholeEnd = x;
+            } else {
+                wholeEnd = std::min(wholeEnd, r->to >> 4);
+            }
+        }
+        if (wholeEnd > x) {
+            whole(y, style, x, wholeEnd - x);
+            x = wholeEnd;
+            continue;
+        }
+        // At most four runs a line reach into one pixel.
+        uint32_t styles[4 * kLinesPerRow];
+        int sixteenths[4 * kLinesPerRow];
+        int count = 0;
+        for (int l = 0; l < kLinesPerRow; ++l) {
+            for (const LineRun* r = at[l]; r != end[l] && r->from < right; ++r) {
+                const int covered = std::min(r->to, right) - std::max(r->from, left);
+                int k = 0;
+                while (k < count && styles[k] != r->style) ++k;
+                if (k == count) {
+                    styles[count] = r->style;
+                    sixteenths[count++] = 0;
+                }
+                sixteenths[k] += covered;
+            }
+        }
+        uint8_t coverage[4 * kLinesPerRow];
+        int shares = 0;
+        for (int k = 0; k < count; ++k) {
+            const int value = std::min((sixteenths[k] * 255 + 32) >> 6, 255);
+            if (value == 0) continue;
+            styles[shares] = styles[k];
+            coverage[shares++] = static_cast<uint8_t>(value);
+        }
+        if (shares > 0) shared(y, x, styles, coverage, shares);
+        ++x;
     }
 }
 

@@ -590,7 +590,31 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
         return;
     }
     if (!recording_) {
-        raster_.Sweep(rule, styles, emit, rowDone);
+        // Drawn once: each pixel is laid as the sweep meets it, every style sharing it at once.
+        const auto whole = [&](int y, uint32_t style, int x, int length) {
+            emit(y, style, x, length, nullptr, true);
+        };
+        const auto shared = [&](int y, int x, const uint32_t* styles, const uint8_t* coverage,
+                                int count) {
+            const size_t offset = static_cast<size_t>(y) * target.width + x;
+            const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
+            if (target.maskExtent) target.maskExtent->Add(x, y, 1);
+            if (target.maskOut) {
+                MergeSharedIntoMask(coverage, count, target.maskOut + offset, clip);
+                return;
+            }
+            PremultipliedColor colors[16];
+            for (int i = 0; i < count; ++i) {
+                const StylePaint& paint = stylePaints_[styles[i]];
+                if (paint.gradient) {
+                    ShadeSpan(*paint.gradient, x, y, 1, &colors[i]);
+                } else {
+                    colors[i] = paint.color;
+                }
+            }
+            CompositeShared(colors, coverage, count, target.picture->Pixel(x, y), clip);
+        };
+        raster_.SweepPixels(rule, styles, whole, shared);
         return;
     }
     KeptSweep& record = *recording_;

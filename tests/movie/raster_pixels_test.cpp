@@ -1,0 +1,147 @@
+// The rasterizer's row-at-a-time sweep against its sweep by style: the same coverage for every
+// style and pixel, each pixel met once.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "movie/render/raster.h"
+
+namespace movie {
+namespace {
+
+struct Coverage {
+    int width = 0, height = 0;
+    uint32_t styles = 0;
+    std::vector<int> perStyle;  // style after style, a width x height plane each
+    int& At(uint32_t style, int x, int y) {
+        return perStyle[(static_cast<size_t>(style) * height + y) * width + x];
+    }
+};
+
+Coverage Empty(const Rasterizer& r, uint32_t styles) {
+    Coverage c;
+    c.width = r.Width();
+    c.height = r.Height();
+    c.styles = styles;
+    c.perStyle.assign(static_cast<size_t>(c.width) * c.height * styles, 0);
+    return c;
+}
+
+Coverage ByStyle(Rasterizer& r, FillRule rule, uint32_t styles) {
+    Coverage c = Empty(r, styles);
+    r.Sweep(
+        rule, styles,
+        [&](int y, uint32_t style, int x, int length, const uint8_t* coverage, bool) {
+            for (int i = 0; i < length; ++i) c.At(style, x + i, y) = coverage[i];
+        },
+        [](int, int, int) {});
+    return c;
+}
+
+Coverage ByPixel(Rasterizer& r, FillRule rule, uint32_t styles) {
+    Coverage c = Empty(r, styles);
+    std::vector<int> met(static_cast<size_t>(c.width) * c.height, 0);
+    int lastY = -1, lastEnd = 0;
+    const auto meet = [&](int y, int x, int length) {
+        // Rows top to bottom, pixels left to right, none twice.
+        EXPECT_TRUE(y > lastY || (y == lastY && x >= lastEnd)) << x << "," << y;
+        EXPECT_GT(length, 0);
+        lastY = y;
+        lastEnd = x + length;
+        for (int i = 0; i < length; ++i) ++met[static_cast<size_t>(y) * c.width + x + i];
+    };
+    r.SweepPixels(
+        rule, styles,
+        [&](int y, uint32_t style, int x, int length) {
+            meet(y, x, length);
+            for (int i = 0; i < length; ++i) c.At(style, x + i, y) = 255;
+        },
+        [&](int y, int x, const uint32_t* shared, const uint8_t* coverage, int count) {
+            meet(y, x, 1);
+            int total = 0;
+            for (int k = 0; k < count; ++k) {
+                EXPECT_GT(coverage[k], 0);
+                // Each style once.
+                EXPECT_EQ(c.At(shared[k], x, y), 0);
+                c.At(shared[k], x, y) = coverage[k];
+                total += coverage[k];
+            }
+            // Shares never add up past a whole pixel by more than their rounding.
+            EXPECT_LE(total, 255 + count);
+        });
+    for (int m : met) EXPECT_LE(m, 1);
+    return c;
+}
+
+// Polygons of a few styles over a small target, with corners off it and shared borders.
+void AddRandomScene(Rasterizer& r, std::mt19937& random, uint32_t styles) {
+    std::uniform_real_distribution<double> x(-3, r.Width() + 3), y(-3, r.Height() + 3);
+    for (int polygon = 0; polygon < 6; ++polygon) {
+        Polyline points;
+        const int corners = 3 + static_cast<int>(random() % 6);
+        for (int k = 0; k < corners; ++k) points.push_back({x(random), y(random)});
+        r.AddPolygon(points, static_cast<uint32_t>(random() % styles));
+    }
+    // A border shared by two styles, walked once, as a shape's edges between two fills are.
+    const Point a{x(random), y(random)}, b{x(random), y(random)}, c{x(random), y(random)};
+    r.AddSharedLine(a, b, 0, 1);
+    r.AddLine(b, c, 0);
+    r.AddLine(c, a, 0);
+    r.AddLine(b, c, 1);
+    r.AddLine(c, a, 1);
+}
+
+TEST(RasterPixels, RowSweepGivesEachStyleTheCoverageOfTheSweepByStyle) {
+    std::mt19937 random(91);
+    for (int scene = 0; scene < 60; ++scene) {
+        const bool antiAliased = scene % 3 != 0;
+        const FillRule rule = scene % 2 ? FillRule::NonZero : FillRule::EvenOdd;
+        const uint32_t styles = 2 + static_cast<uint32_t>(scene % 4);
+        SCOPED_TRACE(testing::Message() << "scene " << scene);
+        Rasterizer byStyle, byPixel;
+        for (Rasterizer* r : {&byStyle, &byPixel}) {
+            r->Reset(23, 17, antiAliased);
+            if (scene % 5 == 4) r->SetClip(3, 2, 19, 15);
+        }
+        std::mt19937 same = random;
+        AddRandomScene(byStyle, random, styles);
+        AddRandomScene(byPixel, same, styles);
+        const Coverage expected = ByStyle(byStyle, rule, styles);
+        EXPECT_EQ(ByPixel(byPixel, rule, styles).perStyle, expected.perStyle);
+        int covered = 0;
+        for (int v : expected.perStyle) covered += v != 0;
+        EXPECT_GT(covered, 0);
+    }
+}
+
+TEST(RasterPixels, PixelsOneStyleFillsComeWholeAndTheirEdgesShared) {
+    // A square from (2.5, 1.25) to (12, 9): whole pixels inside, shared along its left and top
+    // edges only, where it covers half and three quarters of them.
+    Rasterizer r;
+    r.Reset(16, 12, true);
+    r.AddPolygon({{2.5, 1.25}, {12, 1.25}, {12, 9}, {2.5, 9}});
+    int wholePixels = 0;
+    std::vector<std::pair<int, int>> sharedAt;
+    r.SweepPixels(
+        FillRule::NonZero, 1,
+        [&](int y, uint32_t, int x, int length) {
+            EXPECT_GE(x, 3);
+            EXPECT_LE(x + length, 12);
+            EXPECT_GE(y, 2);
+            wholePixels += length;
+        },
+        [&](int y, int x, const uint32_t*, const uint8_t* coverage, int count) {
+            ASSERT_EQ(count, 1);
+            const int expected = x == 2 && y == 1 ? 96 : x == 2 ? 128 : 191;
+            EXPECT_EQ(coverage[0], expected) << x << "," << y;
+            sharedAt.push_back({x, y});
+        });
+    EXPECT_EQ(wholePixels, 9 * 7);
+    // The top row's ten and the left column's seven below it.
+    EXPECT_EQ(sharedAt.size(), 10u + 7u);
+}
+
+}  // namespace
+}  // namespace movie
