@@ -98,43 +98,51 @@ void ApplyShadow(const ShadowFilter& f, double scale, Image& layer, PixelBox box
     const bool onTop = inner || full;
     const bool alone = f.knockout || f.hideObject;
 
+    // The effect depends on one number a pixel: the blurred alpha there, or for bevels the
+    // difference of the blurred alpha ahead of it and behind it. Each of their 511 values is
+    // worked out once.
+    constexpr int kLevels = 511, kZero = 255;
+    std::array<PremultipliedColor, kLevels> effectOf{};
+    for (int level = 0; level < kLevels; ++level) {
+        PremultipliedColor& effect = effectOf[static_cast<size_t>(level)];
+        if (bevel) {
+            // Positive on the side away from the light, as the references show: the
+            // shadow's colour there, the highlight's on the other.
+            const double v = (level - kZero) * f.strength;
+            if (gradient) {
+                effect = ramp[static_cast<size_t>(std::clamp(128 + v / 2, 0.0, 255.0))];
+            } else {
+                const PremultipliedColor& c = v >= 0 ? color : light;
+                const uint32_t a = Clamp255(std::abs(v));
+                effect = {static_cast<uint8_t>(MulDiv255(c.r, a)),
+                          static_cast<uint8_t>(MulDiv255(c.g, a)),
+                          static_cast<uint8_t>(MulDiv255(c.b, a)),
+                          static_cast<uint8_t>(MulDiv255(c.a, a))};
+            }
+        } else if (level <= 255) {
+            const uint32_t a = Clamp255(level * f.strength);
+            if (gradient) {
+                effect = ramp[a];
+            } else {
+                effect = {static_cast<uint8_t>(MulDiv255(color.r, a)),
+                          static_cast<uint8_t>(MulDiv255(color.g, a)),
+                          static_cast<uint8_t>(MulDiv255(color.b, a)),
+                          static_cast<uint8_t>(MulDiv255(color.a, a))};
+            }
+        }
+    }
+
     for (int y = 0; y < h; ++y) {
         uint8_t* row = layer.Pixel(box.x0, box.y0 + y);
         for (int x = 0; x < w; ++x) {
             uint8_t* px = row + 4 * x;
             const uint32_t sourceAlpha = px[3];
-            uint8_t effect[4] = {0, 0, 0, 0};
-            if (bevel) {
-                // Positive on the side away from the light, as the references show: the
-                // shadow's colour there, the highlight's on the other.
-                const int ahead = At(s.alpha, w, h, x + offset.x, y + offset.y, 0);
-                const int behind = At(s.alpha, w, h, x - offset.x, y - offset.y, 0);
-                const double v = (ahead - behind) * f.strength;
-                if (gradient) {
-                    const int index = static_cast<int>(std::clamp(128 + v / 2, 0.0, 255.0));
-                    const PremultipliedColor& c = ramp[index];
-                    effect[0] = c.r, effect[1] = c.g, effect[2] = c.b, effect[3] = c.a;
-                } else {
-                    const PremultipliedColor& c = v >= 0 ? color : light;
-                    const uint32_t a = Clamp255(std::abs(v));
-                    effect[0] = static_cast<uint8_t>(MulDiv255(c.r, a));
-                    effect[1] = static_cast<uint8_t>(MulDiv255(c.g, a));
-                    effect[2] = static_cast<uint8_t>(MulDiv255(c.b, a));
-                    effect[3] = static_cast<uint8_t>(MulDiv255(c.a, a));
-                }
-            } else {
-                const uint32_t a = Clamp255(
-                    At(s.alpha, w, h, x - offset.x, y - offset.y, outside) * f.strength);
-                if (gradient) {
-                    const PremultipliedColor& c = ramp[a];
-                    effect[0] = c.r, effect[1] = c.g, effect[2] = c.b, effect[3] = c.a;
-                } else {
-                    effect[0] = static_cast<uint8_t>(MulDiv255(color.r, a));
-                    effect[1] = static_cast<uint8_t>(MulDiv255(color.g, a));
-                    effect[2] = static_cast<uint8_t>(MulDiv255(color.b, a));
-                    effect[3] = static_cast<uint8_t>(MulDiv255(color.a, a));
-                }
-            }
+            const int level =
+                bevel ? kZero + At(s.alpha, w, h, x + offset.x, y + offset.y, 0) -
+                            At(s.alpha, w, h, x - offset.x, y - offset.y, 0)
+                      : At(s.alpha, w, h, x - offset.x, y - offset.y, outside);
+            const PremultipliedColor& made = effectOf[static_cast<size_t>(level)];
+            uint8_t effect[4] = {made.r, made.g, made.b, made.a};
             // Inner effects show only on the object, outer ones only off it.
             if (!full) {
                 const uint32_t within = inner ? sourceAlpha : 255 - sourceAlpha;

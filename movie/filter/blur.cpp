@@ -19,6 +19,24 @@ void BoxSums(const In* in, ptrdiff_t inStep, uint32_t* out, ptrdiff_t outStep, i
     }
 }
 
+// Division by a fixed divisor as a multiplication: n / d is (n * m) >> 48 with m the ceiling of
+// 2^48 / d, exactly, while d * d * 255 stays below 2^48 (every n here is at most 255 * d);
+// larger boxes divide the slow way.
+class Quotient {
+  public:
+    explicit Quotient(uint32_t d)
+        : d_(d),
+          m_(d < kFastBelow ? ((uint64_t{1} << 48) + d - 1) / d : 0) {}
+    uint32_t operator()(uint32_t n) const {
+        return m_ ? static_cast<uint32_t>((n * m_) >> 48) : n / d_;
+    }
+
+  private:
+    static constexpr uint32_t kFastBelow = 1u << 20;
+    uint32_t d_;
+    uint64_t m_;
+};
+
 }  // namespace
 
 void BoxBlur(uint8_t* data, int w, int h, int channels, int rx, int ry, int passes,
@@ -28,21 +46,38 @@ void BoxBlur(uint8_t* data, int w, int h, int channels, int rx, int ry, int pass
     ry = std::max(ry, 0);
     const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(rowPixels > 0 ? rowPixels : w) * channels;
     const uint32_t area = (2 * static_cast<uint32_t>(rx) + 1) * (2 * static_cast<uint32_t>(ry) + 1);
-    sums.resize(static_cast<size_t>(w) * h + static_cast<size_t>(std::max(w, h)));
+    const Quotient byArea(area);
+    sums.resize(static_cast<size_t>(w) * h + static_cast<size_t>(w));
     uint32_t* column = sums.data() + static_cast<size_t>(w) * h;
+    const auto rowSums = [&](int y) { return &sums[static_cast<size_t>(y) * w]; };
     for (int pass = 0; pass < passes; ++pass) {
         for (int c = 0; c < channels; ++c) {
             // The whole box is summed before the one division, so no fraction is lost between
             // the rows and the columns.
             for (int y = 0; y < h; ++y) {
-                BoxSums(data + y * rowBytes + c, channels, &sums[static_cast<size_t>(y) * w], 1, w,
-                        rx);
+                BoxSums(data + y * rowBytes + c, channels, rowSums(y), 1, w, rx);
             }
-            for (int x = 0; x < w; ++x) {
-                BoxSums(&sums[x], w, column, 1, h, ry);
-                for (int y = 0; y < h; ++y) {
-                    data[y * rowBytes + static_cast<ptrdiff_t>(x) * channels + c] =
-                        static_cast<uint8_t>(column[y] / area);
+            // Down the columns all at once, a row at a time: each column's box sum moves down
+            // by adding the row that enters and taking off the row that leaves, as BoxSums
+            // would, over memory read in order.
+            std::fill(column, column + w, 0u);
+            for (int y = 0; y < std::min(ry, h); ++y) {
+                const uint32_t* in = rowSums(y);
+                for (int x = 0; x < w; ++x) column[x] += in[x];
+            }
+            for (int y = 0; y < h; ++y) {
+                if (y + ry < h) {
+                    const uint32_t* in = rowSums(y + ry);
+                    for (int x = 0; x < w; ++x) column[x] += in[x];
+                }
+                if (y - ry - 1 >= 0) {
+                    const uint32_t* out = rowSums(y - ry - 1);
+                    for (int x = 0; x < w; ++x) column[x] -= out[x];
+                }
+                uint8_t* row = data + y * rowBytes + c;
+                for (int x = 0; x < w; ++x) {
+                    row[static_cast<ptrdiff_t>(x) * channels] =
+                        static_cast<uint8_t>(byArea(column[x]));
                 }
             }
         }

@@ -112,16 +112,23 @@ void CompositeLayer(const Image& layer, Image& under, PixelBox box, BlendMode mo
 }
 
 void TransformLayer(Image& layer, PixelBox box, const ColorTransform& transform) {
+    // What the transform makes of each channel's 256 values, worked out once for the layer.
+    uint8_t table[4][256];
+    for (int v = 0; v < 256; ++v) {
+        const uint8_t u = static_cast<uint8_t>(v);
+        const Rgba out = Transformed({u, u, u, u}, transform);
+        table[0][v] = out.r, table[1][v] = out.g, table[2][v] = out.b, table[3][v] = out.a;
+    }
     for (int y = box.y0; y < box.y1; ++y) {
         uint8_t* px = layer.Pixel(box.x0, y);
         for (int x = box.x0; x < box.x1; ++x, px += 4) {
             // A transform's offsets may give colour to what was transparent: every pixel of the
             // box counts.
-            const Rgba straight{static_cast<uint8_t>(Straight(px[0], px[3])),
-                                static_cast<uint8_t>(Straight(px[1], px[3])),
-                                static_cast<uint8_t>(Straight(px[2], px[3])), px[3]};
-            const PremultipliedColor out = Premultiplied(Transformed(straight, transform));
-            px[0] = out.r, px[1] = out.g, px[2] = out.b, px[3] = out.a;
+            const Rgba out{table[0][Straight(px[0], px[3])], table[1][Straight(px[1], px[3])],
+                           table[2][Straight(px[2], px[3])], table[3][px[3]]};
+            const PremultipliedColor premultiplied = Premultiplied(out);
+            px[0] = premultiplied.r, px[1] = premultiplied.g, px[2] = premultiplied.b,
+            px[3] = premultiplied.a;
         }
     }
 }

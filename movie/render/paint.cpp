@@ -394,36 +394,45 @@ void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,
     for (int i = 0; i < length; ++i) Deposit(out, i, color, coverage[i]);
 }
 
+namespace {
+
+// Summed paint `sum` (not zero) source-over onto one pixel, weighted by `clip` when not null.
+inline void CompositeSum(PixelSum sum, uint8_t* pixel, const uint8_t* clip) {
+    // Rounding may push a fully shared pixel a step past opaque.
+    uint32_t a = std::min<uint32_t>(static_cast<uint32_t>(sum >> 48), 255);
+    uint32_t r = std::min<uint32_t>(static_cast<uint32_t>(sum & 0xffff), a);
+    uint32_t g = std::min<uint32_t>(static_cast<uint32_t>((sum >> 16) & 0xffff), a);
+    uint32_t b = std::min<uint32_t>(static_cast<uint32_t>((sum >> 32) & 0xffff), a);
+    if (clip) {
+        const uint32_t m = *clip;
+        r = MulDiv255(r, m);
+        g = MulDiv255(g, m);
+        b = MulDiv255(b, m);
+        a = MulDiv255(a, m);
+    }
+    if (a == 0) return;
+    if (a == 255) {
+        pixel[0] = static_cast<uint8_t>(r);
+        pixel[1] = static_cast<uint8_t>(g);
+        pixel[2] = static_cast<uint8_t>(b);
+        pixel[3] = 255;
+        return;
+    }
+    const uint32_t keep = 255 - a;
+    pixel[0] = static_cast<uint8_t>(r + MulDiv255(pixel[0], keep));
+    pixel[1] = static_cast<uint8_t>(g + MulDiv255(pixel[1], keep));
+    pixel[2] = static_cast<uint8_t>(b + MulDiv255(pixel[2], keep));
+    pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
+}
+
+}  // namespace
+
 void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip) {
     for (int i = 0; i < length; ++i, pixels += 4) {
         const PixelSum sum = sums[i];
         if (sum == 0) continue;
         sums[i] = 0;
-        // Rounding may push a fully shared pixel a step past opaque.
-        uint32_t a = std::min<uint32_t>(static_cast<uint32_t>(sum >> 48), 255);
-        uint32_t r = std::min<uint32_t>(static_cast<uint32_t>(sum & 0xffff), a);
-        uint32_t g = std::min<uint32_t>(static_cast<uint32_t>((sum >> 16) & 0xffff), a);
-        uint32_t b = std::min<uint32_t>(static_cast<uint32_t>((sum >> 32) & 0xffff), a);
-        if (clip) {
-            const uint32_t m = clip[i];
-            r = MulDiv255(r, m);
-            g = MulDiv255(g, m);
-            b = MulDiv255(b, m);
-            a = MulDiv255(a, m);
-        }
-        if (a == 0) continue;
-        if (a == 255) {
-            pixels[0] = static_cast<uint8_t>(r);
-            pixels[1] = static_cast<uint8_t>(g);
-            pixels[2] = static_cast<uint8_t>(b);
-            pixels[3] = 255;
-            continue;
-        }
-        const uint32_t keep = 255 - a;
-        pixels[0] = static_cast<uint8_t>(r + MulDiv255(pixels[0], keep));
-        pixels[1] = static_cast<uint8_t>(g + MulDiv255(pixels[1], keep));
-        pixels[2] = static_cast<uint8_t>(b + MulDiv255(pixels[2], keep));
-        pixels[3] = static_cast<uint8_t>(a + MulDiv255(pixels[3], keep));
+        CompositeSum(sum, pixels, clip ? clip + i : nullptr);
     }
 }
 
@@ -438,7 +447,7 @@ void CompositeShared(const PremultipliedColor* colors, const uint8_t* coverage, 
         }
         sum += MulDiv255Lanes(Lanes(colors[i]), coverage[i]);
     }
-    CompositeSums(&sum, pixel, 1, clip);
+    if (sum != 0) CompositeSum(sum, pixel, clip);
 }
 
 void MergeSharedIntoMask(const uint8_t* coverage, int count, uint8_t* mask, const uint8_t* clip) {

@@ -26,21 +26,23 @@ struct PixelMapping {
 };
 
 struct Paint {
+    // What shading any pixel reads comes first, so that it shares a cache line or two: a frame
+    // of detailed art shades from thousands of paints, each met a few pixels at a time.
     enum class Kind : uint8_t { Solid, LinearGradient, RadialGradient, FocalGradient, Bitmap };
     Kind kind = Kind::Solid;
-    PremultipliedColor color;                  // solid paints
-    std::array<PremultipliedColor, 256> ramp;  // gradients
-    std::array<bool, 256> jumps;               // no blending from entry i to i + 1
-    PixelMapping mapping;
+    PremultipliedColor color;  // solid paints
     SpreadMode spread = SpreadMode::Pad;
-    double focal = 0;          // focal point on the u axis, -1..1
     bool antiAliased = false;  // gradients are read as the anti-aliased renderer reads them
+    bool plainColors = true;   // the colour transform changes nothing
     // Bitmaps: `mapping` gives (u, v) in the bitmap's pixels; repeated or held at its edge
     // pixels beyond it, sampled between pixels (smooth) or from the nearest one.
-    const Bitmap* bitmap = nullptr;
     bool repeat = false;
     bool smooth = false;
-    bool plainColors = true;  // the colour transform changes nothing
+    PixelMapping mapping;
+    double focal = 0;  // focal point on the u axis, -1..1
+    const Bitmap* bitmap = nullptr;
+    std::array<bool, 256> jumps;               // no blending from entry i to i + 1
+    std::array<PremultipliedColor, 256> ramp;  // gradients
     ColorTransform colors;
 };
 

@@ -54,15 +54,34 @@ void Rasterizer::SetClip(int x0, int y0, int x1, int y1) {
     clipY1_ = std::clamp(y1, clipY0_, height_);
 }
 
+[[gnu::always_inline]] inline double Rasterizer::FirstSampleLineFrom(double y,
+                                                                     int32_t& number) const {
+    // Sample lines lie at n / perRow + offset for whole n, which is what SampleY gives to the
+    // last bit; a guess from `y` is settled by comparing with the very values the sweep uses.
+    // `y` lies within the target, so n is small.
+    const double perRow = antiAliased_ ? 4 : 1;
+    const double offset = antiAliased_ ? 0.125 : 0.5;
+    const double step = 1 / perRow;
+    double n = Ceiling((y - offset) * perRow);
+    double line = n * step + offset;
+    if (line < y) {
+        line += step;
+        n += 1;
+    } else if (line - step >= y) {
+        line -= step;
+        n -= 1;
+    }
+    number = static_cast<int32_t>(n);
+    return line;
+}
+
 void Rasterizer::AddLine(Point from, Point to, uint32_t style) {
     AddSharedLine(from, to, style, kNoStyle);
 }
 
 void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t otherStyle) {
-    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
-        !std::isfinite(to.y)) {
-        return;
-    }
+    // v - v is 0 for every finite v and NaN for infinities and NaN: one test for all four.
+    if ((from.x - from.x) + (from.y - from.y) + (to.x - to.x) + (to.y - to.y) != 0) return;
     if (segments_.size() >= kMaxSegments) return;
     double x0 = Tame(from.x), y0 = Tame(from.y), x1 = Tame(to.x), y1 = Tame(to.y);
     if (!antiAliased_) {
@@ -97,25 +116,6 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     maxY_ = std::max(maxY_, y1);
 }
 
-double Rasterizer::FirstSampleLineFrom(double y, int32_t& number) const {
-    // Sample lines lie at n / perRow + offset for whole n, which is what SampleY gives to the
-    // last bit; a guess from `y` is settled by comparing with the very values the sweep uses.
-    // `y` lies within the target, so n is small.
-    const double perRow = antiAliased_ ? 4 : 1;
-    const double offset = antiAliased_ ? 0.125 : 0.5;
-    const double step = 1 / perRow;
-    double n = Ceiling((y - offset) * perRow);
-    double line = n * step + offset;
-    if (line < y) {
-        line += step;
-        n += 1;
-    } else if (line - step >= y) {
-        line -= step;
-        n -= 1;
-    }
-    number = static_cast<int32_t>(n);
-    return line;
-}
 
 void Rasterizer::AddSharedPath(const Point* points, size_t count, uint32_t style,
                                uint32_t otherStyle) {
@@ -185,6 +185,17 @@ void Rasterizer::SortByFirstSampleLine() {
     segments_.swap(sorted_);
 }
 
+[[gnu::always_inline]] inline int Rasterizer::SamplePosition(double x) const {
+    // Anti-aliased: four sample positions a pixel, at the centres of its quarters, counted in
+    // sixteenths so that a sample stands for four of them.
+    // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
+    // Clamped to the target first, the position is small and not negative, so truncation
+    // finds its ceiling without a library call.
+    const double v = std::clamp(x * (antiAliased_ ? 4 : 1) - 0.5, runLeft_, runRight_);
+    const int whole = static_cast<int>(v);
+    return (antiAliased_ ? 4 : 1) * (whole + (whole < v ? 1 : 0));
+}
+
 void Rasterizer::CollectCrossings(double sampleY) {
     // Segments that have ended drop out; the rest move to where this line crosses them.
     // Without a branch: whether a short segment has ended is a coin toss the processor would
@@ -195,13 +206,13 @@ void Rasterizer::CollectCrossings(double sampleY) {
     for (size_t i = 0, n = crossings_.size(); i < n; ++i) {
         const uint32_t index = crossings[i].segment;
         const Segment& s = segments[index];
-        crossings[kept] = {s.xTop + (sampleY - s.yTop) * s.dxdy, index};
+        crossings[kept] = {SamplePosition(s.xTop + (sampleY - s.yTop) * s.dxdy), index};
         kept += s.yBottom > sampleY ? 1 : 0;
     }
     crossings_.resize(kept);
     // They stay in the previous line's order of x, which changes little from one sample line
     // to the next, so insertion sort is close to linear here.
-    InsertionSortByX(crossings_);
+    InsertionSortByPosition(crossings_);
     // Segments starting here are sorted on their own and merged in from the right, so that each
     // crossing moves at most once however many arrive.
     incoming_.clear();
@@ -209,15 +220,15 @@ void Rasterizer::CollectCrossings(double sampleY) {
          ++nextSegment_) {
         const Segment& s = segments_[nextSegment_];
         if (s.yBottom <= sampleY) continue;
-        incoming_.push_back(
-            {s.xTop + (sampleY - s.yTop) * s.dxdy, static_cast<uint32_t>(nextSegment_)});
+        incoming_.push_back({SamplePosition(s.xTop + (sampleY - s.yTop) * s.dxdy),
+                             static_cast<uint32_t>(nextSegment_)});
     }
     if (incoming_.empty()) return;
     if (incoming_.size() <= 16) {
-        InsertionSortByX(incoming_);
+        InsertionSortByPosition(incoming_);
     } else {
         std::sort(incoming_.begin(), incoming_.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+                  [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
     }
     size_t old = crossings_.size(), add = incoming_.size();
     crossings_.resize(old + add);
@@ -225,22 +236,25 @@ void Rasterizer::CollectCrossings(double sampleY) {
     const Crossing* arriving = incoming_.data();
     // Which side the next one comes from is as good as random: chosen without a branch.
     for (size_t to = old + add; add > 0 && old > 0;) {
-        const Crossing& mine = merged[old - 1];
-        const Crossing& theirs = arriving[add - 1];
-        const bool fromMine = mine.x > theirs.x;
-        merged[--to] = fromMine ? mine : theirs;
-        old -= fromMine ? 1 : 0;
-        add -= fromMine ? 0 : 1;
+        const Crossing mine = merged[old - 1];
+        const Crossing theirs = arriving[add - 1];
+        const size_t fromMine = mine.position > theirs.position ? 1 : 0;
+        // Both candidates are read, and the pick is made by index, which compilers keep free
+        // of jumps.
+        const Crossing pair[2] = {theirs, mine};
+        merged[--to] = pair[fromMine];
+        old -= fromMine;
+        add -= 1 - fromMine;
     }
     std::copy(arriving, arriving + add, merged);
 }
 
-void Rasterizer::InsertionSortByX(std::vector<Crossing>& crossings) {
+void Rasterizer::InsertionSortByPosition(std::vector<Crossing>& crossings) {
     for (size_t i = 1; i < crossings.size(); ++i) {
-        if (!(crossings[i].x < crossings[i - 1].x)) continue;
+        if (!(crossings[i].position < crossings[i - 1].position)) continue;
         const Crossing c = crossings[i];
         size_t j = i;
-        while (j > 0 && crossings[j - 1].x > c.x) {
+        while (j > 0 && crossings[j - 1].position > c.position) {
             crossings[j] = crossings[j - 1];
             --j;
         }
@@ -288,16 +302,6 @@ template <FillRule rule>
     return true;
 }
 
-[[gnu::always_inline]] inline int Rasterizer::SamplePosition(double x) const {
-    // Anti-aliased: four sample positions a pixel, at the centres of its quarters, counted in
-    // sixteenths so that a sample stands for four of them.
-    // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
-    // Clamped to the target first, the position is small and not negative, so truncation
-    // finds its ceiling without a library call.
-    const double v = std::clamp(x * (antiAliased_ ? 4 : 1) - 0.5, runLeft_, runRight_);
-    const int whole = static_cast<int>(v);
-    return (antiAliased_ ? 4 : 1) * (whole + (whole < v ? 1 : 0));
-}
 
 [[gnu::always_inline]] inline void Rasterizer::AddRun(uint32_t style, int a, int b) {
     if (a >= b) return;
@@ -327,7 +331,7 @@ void Rasterizer::WalkCrossingsUnder(int line) {
         if (!changed) continue;
         const uint32_t now = inside_.empty() ? kNoStyle : inside_.back();
         if (now == top) continue;
-        const int at = SamplePosition(c.x);
+        const int at = c.position;
         if constexpr (byLine) {
             if (top != kNoStyle && from < at) lineRuns_[line].push_back({from, at, top});
         } else if (top != kNoStyle) {

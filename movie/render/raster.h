@@ -76,9 +76,11 @@ class Rasterizer {
     };
     // A segment the current sample line crosses, by its place in `segments_`: sorting and
     // dropping crossings on every sample line moves these few bytes, not the whole segment. The
-    // array is in x order after each line.
+    // array is in order of position after each line. Only the sample position of a crossing
+    // matters: the order of crossings at one position changes no run but empty ones, and the
+    // windings past them are the same in any order.
     struct Crossing {
-        double x;
+        int32_t position;  // the first sample at or right of it, as SamplePosition gives it
         uint32_t segment;
     };
     struct Run {
@@ -101,7 +103,7 @@ class Rasterizer {
         return antiAliased_ ? row + (line + 0.5) / 4 : row + 0.5;
     }
     void CollectCrossings(double sampleY);
-    static void InsertionSortByX(std::vector<Crossing>& crossings);
+    static void InsertionSortByPosition(std::vector<Crossing>& crossings);
     // Walks the crossings of the current sample line: the runs go to each style's list, or with
     // `line` set, to that line's runs in order.
     void WalkCrossings(FillRule rule, int line = -1);
@@ -239,20 +241,49 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             x = wholeEnd;
             continue;
         }
-        // At most four runs a line reach into one pixel.
-        uint32_t styles[4 * kLinesPerRow];
-        int sixteenths[4 * kLinesPerRow];
+        // Mostly one or two styles meet in a pixel, counted in registers; a third sends the
+        // count to a table. At most four runs a line reach into one pixel.
+        uint32_t styles[4 * kLinesPerRow] = {kNoStyle, kNoStyle};
+        int sixteenths[4 * kLinesPerRow] = {0, 0};
         int count = 0;
-        for (int l = 0; l < kLinesPerRow; ++l) {
-            for (const LineRun* r = at[l]; r != end[l] && r->from < right; ++r) {
-                const int covered = std::min(r->to, right) - std::max(r->from, left);
-                int k = 0;
-                while (k < count && styles[k] != r->style) ++k;
-                if (k == count) {
-                    styles[count] = r->style;
-                    sixteenths[count++] = 0;
+        bool more = false;
+        {
+            uint32_t a = kNoStyle, b = kNoStyle;
+            int inA = 0, inB = 0;
+            for (int l = 0; l < kLinesPerRow && !more; ++l) {
+                for (const LineRun* r = at[l]; r != end[l] && r->from < right; ++r) {
+                    const int covered = std::min(r->to, right) - std::max(r->from, left);
+                    if (r->style == a || a == kNoStyle) {
+                        a = r->style;
+                        inA += covered;
+                    } else if (r->style == b || b == kNoStyle) {
+                        b = r->style;
+                        inB += covered;
+                    } else {
+                        more = true;
+                        break;
+                    }
                 }
-                sixteenths[k] += covered;
+            }
+            styles[0] = a;
+            styles[1] = b;
+            sixteenths[0] = inA;
+            sixteenths[1] = inB;
+            count = b != kNoStyle ? 2 : 1;
+        }
+        if (more) {
+            count = 0;
+            for (int l = 0; l < kLinesPerRow; ++l) {
+                for (const LineRun* r = at[l]; r != end[l] && r->from < right; ++r) {
+                    const int covered = std::min(r->to, right) - std::max(r->from, left);
+                    int k = 0;
+                    while (k < count && styles[k] != r->style) ++k;
+                    if (k == count) {
+                        styles[count] = r->style;
+                        sixteenths[count++] = 0;
+                    }
+                    sixteenths[k] += covered;
+                }
             }
         }
         uint8_t coverage[4 * kLinesPerRow];
