@@ -167,7 +167,10 @@ inline int64_t Fixed(double v) {
     constexpr double kFar = double(int64_t{1} << 46);
     if (!(v > -kFar)) return -(int64_t{1} << 46);  // also NaN
     if (v > kFar) return int64_t{1} << 46;
-    return static_cast<int64_t>(std::floor(v * kFixedOne));
+    // Floor by truncation, stepped down below zero: no library call for every pixel.
+    const double scaled = v * kFixedOne;
+    const auto whole = static_cast<int64_t>(scaled);
+    return scaled < static_cast<double>(whole) ? whole - 1 : whole;
 }
 
 PremultipliedColor TransformedPremultiplied(PremultipliedColor c, const ColorTransform& t) {
@@ -192,11 +195,25 @@ void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
     const auto at = [&](int col, int row) {
         return pixels + (static_cast<size_t>(row) * w + col) * 4;
     };
-    // Each pixel from its own column, as for gradients.
+    // Positions are worked out afresh at every sixteenth column and stepped in between, from
+    // the sixteenth at or left of a span's start: a pixel's position depends on its column alone,
+    // never on where the row was cut into spans, and costs a conversion only now and then.
+    // Steps too large to add up safely are pinned; such a fill shows one pixel a span anyway.
+    const int64_t du = Fixed(std::clamp(m.ux, -65536.0, 65536.0));
+    const int64_t dv = Fixed(std::clamp(m.vx, -65536.0, 65536.0));
+    constexpr int kAnchorEvery = 16;
+    int64_t u = 0, v = 0;
     for (int i = 0; i < length; ++i) {
-        const double px = x + i + 0.5;
-        const int64_t u = Fixed(m.ux * px + m.uy * py + m.u0 - shift);
-        const int64_t v = Fixed(m.vx * px + m.vy * py + m.v0 - shift);
+        const int column = x + i;
+        if (i == 0 || column % kAnchorEvery == 0) {
+            const int anchor = column - column % kAnchorEvery;
+            const double px = anchor + 0.5;
+            u = Fixed(m.ux * px + m.uy * py + m.u0 - shift) + (column - anchor) * du;
+            v = Fixed(m.vx * px + m.vy * py + m.v0 - shift) + (column - anchor) * dv;
+        } else {
+            u += du;
+            v += dv;
+        }
         PremultipliedColor color;
         const int64_t ui = u >> 16, vi = v >> 16;
         if (!paint.smooth) {
