@@ -12,11 +12,33 @@ template <class In>
 void BoxSums(const In* in, ptrdiff_t inStep, uint32_t* out, ptrdiff_t outStep, int n, int r) {
     uint32_t sum = 0;
     for (int i = 0; i < std::min(r, n); ++i) sum += in[i * inStep];
-    for (int i = 0; i < n; ++i) {
-        if (i + r < n) sum += in[(i + r) * inStep];
-        if (i - r - 1 >= 0) sum -= in[(i - r - 1) * inStep];
+    // In three stretches, so that no step asks which ends of the box lie within the n values:
+    // up to where the box first drops a value, then both ends inside, then past the last.
+    const int dropsFrom = std::min(r + 1, n), addsUntil = std::max(n - r, 0);
+    int i = 0;
+    for (; i < std::min(dropsFrom, addsUntil); ++i) {
+        sum += in[(i + r) * inStep];
         out[i * outStep] = sum;
     }
+    for (; i < dropsFrom; ++i) out[i * outStep] = sum;  // the box holds all n, a short row
+    for (; i < addsUntil; ++i) {
+        sum += in[(i + r) * inStep];
+        sum -= in[(i - r - 1) * inStep];
+        out[i * outStep] = sum;
+    }
+    for (; i < n; ++i) {
+        sum -= in[(i - r - 1) * inStep];
+        out[i * outStep] = sum;
+    }
+}
+
+// The running column sums take in a row of box sums, or give one back. The rows never overlap
+// the sums (told to the compiler, which then does several columns at once).
+void AddRow(uint32_t* __restrict sums, const uint32_t* __restrict row, int w) {
+    for (int x = 0; x < w; ++x) sums[x] += row[x];
+}
+void SubtractRow(uint32_t* __restrict sums, const uint32_t* __restrict row, int w) {
+    for (int x = 0; x < w; ++x) sums[x] -= row[x];
 }
 
 // Division by a fixed divisor as a multiplication: n / d is (n * m) >> 48 with m the ceiling of
@@ -61,19 +83,10 @@ void BoxBlur(uint8_t* data, int w, int h, int channels, int rx, int ry, int pass
             // by adding the row that enters and taking off the row that leaves, as BoxSums
             // would, over memory read in order.
             std::fill(column, column + w, 0u);
-            for (int y = 0; y < std::min(ry, h); ++y) {
-                const uint32_t* in = rowSums(y);
-                for (int x = 0; x < w; ++x) column[x] += in[x];
-            }
+            for (int y = 0; y < std::min(ry, h); ++y) AddRow(column, rowSums(y), w);
             for (int y = 0; y < h; ++y) {
-                if (y + ry < h) {
-                    const uint32_t* in = rowSums(y + ry);
-                    for (int x = 0; x < w; ++x) column[x] += in[x];
-                }
-                if (y - ry - 1 >= 0) {
-                    const uint32_t* out = rowSums(y - ry - 1);
-                    for (int x = 0; x < w; ++x) column[x] -= out[x];
-                }
+                if (y + ry < h) AddRow(column, rowSums(y + ry), w);
+                if (y - ry - 1 >= 0) SubtractRow(column, rowSums(y - ry - 1), w);
                 uint8_t* row = data + y * rowBytes + c;
                 for (int x = 0; x < w; ++x) {
                     row[static_cast<ptrdiff_t>(x) * channels] =

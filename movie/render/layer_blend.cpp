@@ -126,9 +126,10 @@ void TransformLayer(Image& layer, PixelBox box, const ColorTransform& transform)
             // box counts.
             const Rgba out{table[0][Straight(px[0], px[3])], table[1][Straight(px[1], px[3])],
                            table[2][Straight(px[2], px[3])], table[3][px[3]]};
-            const PremultipliedColor premultiplied = Premultiplied(out);
-            px[0] = premultiplied.r, px[1] = premultiplied.g, px[2] = premultiplied.b,
-            px[3] = premultiplied.a;
+            px[0] = static_cast<uint8_t>(MulDiv255(out.r, out.a));
+            px[1] = static_cast<uint8_t>(MulDiv255(out.g, out.a));
+            px[2] = static_cast<uint8_t>(MulDiv255(out.b, out.a));
+            px[3] = out.a;
         }
     }
 }
