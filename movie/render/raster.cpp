@@ -1,5 +1,7 @@
 #include "movie/render/raster.h"
 
+#include <span>
+
 namespace movie {
 
 namespace {
@@ -36,6 +38,7 @@ void Rasterizer::Reset(int width, int height, bool antiAliased) {
     height_ = std::max(0, height);
     antiAliased_ = antiAliased;
     segments_.clear();
+    highestStyle_ = 0;
     clipX0_ = clipY0_ = 0;
     clipX1_ = width_;
     clipY1_ = height_;
@@ -112,6 +115,7 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     int32_t firstLine = 0;
     if (!(FirstSampleLineFrom(y0, firstLine) < y1)) return;
     segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle, firstLine});
+    highestStyle_ = std::max({highestStyle_, style, otherStyle == kNoStyle ? 0 : otherStyle});
     minY_ = std::min(minY_, y0);
     maxY_ = std::max(maxY_, y1);
 }
@@ -129,8 +133,9 @@ void Rasterizer::AddPolygon(const Polyline& points, uint32_t style) {
 }
 
 void Rasterizer::PrepareSweep(uint32_t styles) {
-    // Segments of styles the caller did not announce would index past the windings.
-    for (Segment& s : segments_) {
+    // Segments of styles the caller did not announce would index past the windings; mostly
+    // there are none to look for.
+    for (Segment& s : highestStyle_ < styles ? std::span<Segment>{} : std::span{segments_}) {
         if (s.otherStyle >= styles) s.otherStyle = kNoStyle;
         if (s.style >= styles && s.otherStyle != kNoStyle) {
             s.style = s.otherStyle;
@@ -138,7 +143,9 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
             s.dir = -s.dir;
         }
     }
-    std::erase_if(segments_, [styles](const Segment& s) { return s.style >= styles; });
+    if (highestStyle_ >= styles) {
+        std::erase_if(segments_, [styles](const Segment& s) { return s.style >= styles; });
+    }
     if (winding_.size() < styles) winding_.resize(styles, 0);
     if (firstRun_.size() < styles) {
         firstRun_.resize(styles, -1);

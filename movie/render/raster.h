@@ -131,6 +131,7 @@ class Rasterizer {
     bool antiAliased_ = true;
     double minY_ = 0, maxY_ = 0;
     std::vector<Segment> segments_;
+    uint32_t highestStyle_ = 0;  // of the segments added since Reset, either side
     std::vector<Segment> sorted_;      // the segments' next order, while sorting
     std::vector<int> lineOf_;          // each segment's first sample line, while sorting
     std::vector<uint32_t> lineStart_;  // segments before each sample line, while sorting
