@@ -416,30 +416,13 @@ namespace {
 // Summed paint `sum` (not zero) source-over onto one pixel, weighted by `clip` when not null.
 inline void CompositeSum(PixelSum sum, uint8_t* pixel, const uint8_t* clip) {
     // Rounding may push a fully shared pixel a step past opaque.
-    uint32_t a = std::min<uint32_t>(static_cast<uint32_t>(sum >> 48), 255);
-    uint32_t r = std::min<uint32_t>(static_cast<uint32_t>(sum & 0xffff), a);
-    uint32_t g = std::min<uint32_t>(static_cast<uint32_t>((sum >> 16) & 0xffff), a);
-    uint32_t b = std::min<uint32_t>(static_cast<uint32_t>((sum >> 32) & 0xffff), a);
-    if (clip) {
-        const uint32_t m = *clip;
-        r = MulDiv255(r, m);
-        g = MulDiv255(g, m);
-        b = MulDiv255(b, m);
-        a = MulDiv255(a, m);
-    }
-    if (a == 0) return;
-    if (a == 255) {
-        pixel[0] = static_cast<uint8_t>(r);
-        pixel[1] = static_cast<uint8_t>(g);
-        pixel[2] = static_cast<uint8_t>(b);
-        pixel[3] = 255;
-        return;
-    }
-    const uint32_t keep = 255 - a;
-    pixel[0] = static_cast<uint8_t>(r + MulDiv255(pixel[0], keep));
-    pixel[1] = static_cast<uint8_t>(g + MulDiv255(pixel[1], keep));
-    pixel[2] = static_cast<uint8_t>(b + MulDiv255(pixel[2], keep));
-    pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
+    const uint32_t a = std::min<uint32_t>(static_cast<uint32_t>(sum >> 48), 255);
+    const PremultipliedColor c{
+        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(sum & 0xffff), a)),
+        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>((sum >> 16) & 0xffff), a)),
+        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>((sum >> 32) & 0xffff), a)),
+        static_cast<uint8_t>(a)};
+    Over(pixel, c, clip ? *clip : 255);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "movie/movie_player.h"
 #include "movie/parse.h"
 #include "movie/swf_writer.h"
@@ -17,17 +19,8 @@ std::vector<uint8_t> Quad() {
 
 constexpr Rgba kGrey{100, 100, 100, 255};
 
-// A 40 x 40 stage on grey with a 40 x 40 square filled by bitmap 1 under `fill`, each bitmap
-// pixel `scale` stage pixels wide, drawn at stage size.
-Image Draw(FillKind kind, double scale, Quality quality = Quality::High, uint16_t bitmapId = 1,
-           std::optional<ColorTransform> cx = std::nullopt, double offset = 0) {
-    ShapeBuilder shape;
-    Matrix m;
-    m.a = m.d = 20 * scale;  // a bitmap pixel to twips
-    m.tx = m.ty = offset * 20;
-    shape.Fill1(shape.AddFill(BitmapFill(kind, bitmapId, m))).Rectangle(0, 0, 800, 800);
-    PlaceObject place = Place(1, 2);
-    place.colorTransform = cx;
+// A 40 x 40 stage on grey with bitmap 1 and `shape` placed as `place` shows it, ready to draw.
+std::unique_ptr<MoviePlayer> Stage(const ShapeBuilder& shape, const PlaceObject& place) {
     SwfWriter w;
     w.SetBackgroundColor(kGrey)
         .DefineBitsLossless(1, 5, 2, 2, Quad(), true)
@@ -38,10 +31,24 @@ Image Draw(FillKind kind, double scale, Quality quality = Quality::High, uint16_
     header.stage = {0, 800, 0, 800};
     auto parsed = ParseMovie(w.Finish(header));
     EXPECT_TRUE(parsed.result.ok);
-    MoviePlayer player;
-    player.Load(parsed.movie);
+    auto player = std::make_unique<MoviePlayer>();
+    player->Load(parsed.movie);
+    return player;
+}
+
+// The stage with a 40 x 40 square filled by bitmap `bitmapId` under `fill`, each bitmap pixel
+// `scale` stage pixels wide, drawn at stage size.
+Image Draw(FillKind kind, double scale, Quality quality = Quality::High, uint16_t bitmapId = 1,
+           std::optional<ColorTransform> cx = std::nullopt, double offset = 0) {
+    ShapeBuilder shape;
+    Matrix m;
+    m.a = m.d = 20 * scale;  // a bitmap pixel to twips
+    m.tx = m.ty = offset * 20;
+    shape.Fill1(shape.AddFill(BitmapFill(kind, bitmapId, m))).Rectangle(0, 0, 800, 800);
+    PlaceObject place = Place(1, 2);
+    place.colorTransform = cx;
     Image image(40, 40);
-    player.Render(image, {quality});
+    Stage(shape, place)->Render(image, {quality});
     return image;
 }
 
@@ -129,22 +136,11 @@ TEST(BitmapRender, ABitmapPixelDependsOnItsPlaceAloneNotOnHowRowsWereCut) {
         } else {
             shape.Fill1(left).Rectangle(0, 0, 800, 800);
         }
-        SwfWriter w;
-        w.SetBackgroundColor(kGrey)
-            .DefineBitsLossless(1, 5, 2, 2, Quad(), true)
-            .DefineShape(2, shape)
-            .PlaceObject2(Place(1, 2))
-            .ShowFrame();
-        SwfHeader header;
-        header.stage = {0, 800, 0, 800};
-        auto parsed = ParseMovie(w.Finish(header));
-        EXPECT_TRUE(parsed.result.ok);
-        MoviePlayer player;
-        player.Load(parsed.movie);
+        const auto player = Stage(shape, Place(1, 2));
         std::vector<Image> frames;
         for (int i = 0; i < 5; ++i) {
             frames.emplace_back(40, 40);
-            player.Render(frames.back(), {Quality::High});
+            player->Render(frames.back(), {Quality::High});
         }
         return frames;
     };
