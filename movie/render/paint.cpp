@@ -129,17 +129,33 @@ inline PremultipliedColor Blend(PremultipliedColor first, PremultipliedColor sec
             mix(first.a, second.a)};
 }
 
+// Fills work out a pixel's place in the fill at every this many columns, and step between.
+constexpr int kAnchorEvery = 16;
+
 // Calls take(i, colour) for each of `length` pixels of row `y` from column `x`.
 template <class Position, class Take>
 void ShadeEach(const Paint& paint, int x, int y, int length, Position position, Take take) {
     const PixelMapping& m = paint.mapping;
     const double py = y + 0.5;
-    // Each pixel from its own column rather than stepped from the span's first: a pixel's colour
-    // then never depends on where the rows were cut into spans.
+    // Worked out afresh at every sixteenth column and stepped in between, always from that
+    // column (a span starting between two is stepped up to its start): a pixel's colour depends
+    // on its column alone, never on where the row was cut into spans.
+    double u = 0, v = 0;
     for (int i = 0; i < length; ++i) {
-        const double px = x + i + 0.5;
-        const double u = m.ux * px + m.uy * py + m.u0;
-        const double v = m.vx * px + m.vy * py + m.v0;
+        const int column = x + i;
+        if (i == 0 || column % kAnchorEvery == 0) {
+            const int anchor = column - column % kAnchorEvery;
+            const double px = anchor + 0.5;
+            u = m.ux * px + m.uy * py + m.u0;
+            v = m.vx * px + m.vy * py + m.v0;
+            for (int step = anchor; step < column; ++step) {
+                u += m.ux;
+                v += m.vx;
+            }
+        } else {
+            u += m.ux;
+            v += m.vx;
+        }
         const RampSpot spot = LocateOnRamp(position(u, v), paint.spread, paint.antiAliased);
         const PremultipliedColor color =
             paint.jumps[spot.first]
@@ -201,7 +217,6 @@ void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
     // Steps too large to add up safely are pinned; such a fill shows one pixel a span anyway.
     const int64_t du = Fixed(std::clamp(m.ux, -65536.0, 65536.0));
     const int64_t dv = Fixed(std::clamp(m.vx, -65536.0, 65536.0));
-    constexpr int kAnchorEvery = 16;
     int64_t u = 0, v = 0;
     for (int i = 0; i < length; ++i) {
         const int column = x + i;

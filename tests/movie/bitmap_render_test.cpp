@@ -120,39 +120,47 @@ TEST(BitmapRender, FillOfAMissingBitmapDrawsNothing) {
         for (int x = 0; x < 40; x += 7) EXPECT_EQ(At(image, x, y), kGrey) << x << "," << y;
 }
 
-TEST(BitmapRender, ABitmapPixelDependsOnItsPlaceAloneNotOnHowRowsWereCut) {
-    // A smoothed, tilted fill at an odd scale, laid once over the whole square and once as two
-    // halves of two fills with the same bitmap and matrix: apart from the column where the
-    // halves meet, every pixel is the same, whether the shape is drawn afresh or from the
-    // coverage kept while it stands still.
-    Matrix m{20 * 3.7, 20 * 0.9, -20 * 0.9, 20 * 3.7, 70, 30};
-    const auto render = [&](bool halves) {
-        ShapeBuilder shape;
-        const uint32_t left = shape.AddFill(BitmapFill(FillKind::RepeatingBitmap, 1, m));
-        const uint32_t right = shape.AddFill(BitmapFill(FillKind::RepeatingBitmap, 1, m));
-        if (halves) {
-            shape.Fill1(left).Rectangle(0, 0, 270, 800);
-            shape.Fill1(right).Rectangle(270, 0, 530, 800);
-        } else {
-            shape.Fill1(left).Rectangle(0, 0, 800, 800);
+TEST(BitmapRender, AFillPixelDependsOnItsPlaceAloneNotOnHowRowsWereCut) {
+    // A smoothed, tilted bitmap at an odd scale (and a repeating radial gradient likewise), laid
+    // once over the whole square and once as two halves of two fills of the same paint: apart
+    // from the column where the halves meet, every pixel is the same, whether the shape is drawn
+    // afresh or from the coverage kept while it stands still.
+    const Matrix m{20 * 3.7, 20 * 0.9, -20 * 0.9, 20 * 3.7, 70, 30};
+    const Matrix ring{0.011, 0.003, -0.003, 0.011, 300, 410};
+    const FillStyle fills[] = {
+        BitmapFill(FillKind::RepeatingBitmap, 1, m),
+        GradientFill(FillKind::RadialGradient, ring, {{0, kRed}, {255, kBlue}},
+                     SpreadMode::Repeat)};
+    for (const FillStyle& fill : fills) {
+        SCOPED_TRACE(static_cast<int>(fill.kind));
+        const auto render = [&](bool halves) {
+            ShapeBuilder shape;
+            const uint32_t left = shape.AddFill(fill);
+            const uint32_t right = shape.AddFill(fill);
+            if (halves) {
+                shape.Fill1(left).Rectangle(0, 0, 270, 800);
+                shape.Fill1(right).Rectangle(270, 0, 530, 800);
+            } else {
+                shape.Fill1(left).Rectangle(0, 0, 800, 800);
+            }
+            const auto player = Stage(shape, Place(1, 2));
+            std::vector<Image> frames;
+            for (int i = 0; i < 5; ++i) {
+                frames.emplace_back(40, 40);
+                player->Render(frames.back(), {Quality::High});
+            }
+            return frames;
+        };
+        const std::vector<Image> whole = render(false), halves = render(true);
+        for (size_t i = 1; i < whole.size(); ++i) {
+            EXPECT_EQ(whole[i].rgba, whole[0].rgba) << "frame " << i;
+            EXPECT_EQ(halves[i].rgba, halves[0].rgba) << "frame " << i;
         }
-        const auto player = Stage(shape, Place(1, 2));
-        std::vector<Image> frames;
-        for (int i = 0; i < 5; ++i) {
-            frames.emplace_back(40, 40);
-            player->Render(frames.back(), {Quality::High});
-        }
-        return frames;
-    };
-    const std::vector<Image> whole = render(false), halves = render(true);
-    for (size_t i = 1; i < whole.size(); ++i) {
-        EXPECT_EQ(whole[i].rgba, whole[0].rgba) << "frame " << i;
-        EXPECT_EQ(halves[i].rgba, halves[0].rgba) << "frame " << i;
-    }
-    for (int y = 0; y < 40; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            if (x == 13) continue;  // shared by the halves
-            ASSERT_EQ(At(halves[0], x, y), At(whole[0], x, y)) << x << "," << y;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (x == 13) continue;  // shared by the halves
+                ASSERT_EQ(At(halves[0], x, y), At(whole[0], x, y)) << x << "," << y;
+            }
         }
     }
 }
