@@ -131,37 +131,37 @@ inline PremultipliedColor Blend(PremultipliedColor first, PremultipliedColor sec
 
 // Fills work out a pixel's place in the fill at every this many columns, and step between.
 constexpr int kAnchorEvery = 16;
+static_assert((kAnchorEvery & (kAnchorEvery - 1)) == 0);
+// The column at or left of `column` where positions are worked out afresh.
+inline int AnchorOf(int column) {
+    return column & ~(kAnchorEvery - 1);
+}
 
 // Calls take(i, colour) for each of `length` pixels of row `y` from column `x`.
 template <class Position, class Take>
 void ShadeEach(const Paint& paint, int x, int y, int length, Position position, Take take) {
     const PixelMapping& m = paint.mapping;
     const double py = y + 0.5;
-    // Worked out afresh at every sixteenth column and stepped in between, always from that
-    // column (a span starting between two is stepped up to its start): a pixel's colour depends
-    // on its column alone, never on where the row was cut into spans.
-    double u = 0, v = 0;
-    for (int i = 0; i < length; ++i) {
+    // Worked out afresh at every sixteenth column and moved on from there to the columns up to
+    // the next: a pixel's colour depends on its column alone, never on where the row was cut
+    // into spans, and no pixel waits for the one before it.
+    for (int i = 0; i < length;) {
         const int column = x + i;
-        if (i == 0 || column % kAnchorEvery == 0) {
-            const int anchor = column - column % kAnchorEvery;
-            const double px = anchor + 0.5;
-            u = m.ux * px + m.uy * py + m.u0;
-            v = m.vx * px + m.vy * py + m.v0;
-            for (int step = anchor; step < column; ++step) {
-                u += m.ux;
-                v += m.vx;
-            }
-        } else {
-            u += m.ux;
-            v += m.vx;
+        const int anchor = AnchorOf(column);
+        const double px = anchor + 0.5;
+        const double uAnchor = m.ux * px + m.uy * py + m.u0;
+        const double vAnchor = m.vx * px + m.vy * py + m.v0;
+        for (const int end = std::min(length, i + anchor + kAnchorEvery - column); i < end; ++i) {
+            const double k = x + i - anchor;
+            const double u = uAnchor + k * m.ux;
+            const double v = vAnchor + k * m.vx;
+            const RampSpot spot = LocateOnRamp(position(u, v), paint.spread, paint.antiAliased);
+            const PremultipliedColor color =
+                paint.jumps[spot.first]
+                    ? paint.ramp[spot.weight < 128 ? spot.first : spot.second]
+                    : Blend(paint.ramp[spot.first], paint.ramp[spot.second], spot.weight);
+            take(i, color);
         }
-        const RampSpot spot = LocateOnRamp(position(u, v), paint.spread, paint.antiAliased);
-        const PremultipliedColor color =
-            paint.jumps[spot.first]
-                ? paint.ramp[spot.weight < 128 ? spot.first : spot.second]
-                : Blend(paint.ramp[spot.first], paint.ramp[spot.second], spot.weight);
-        take(i, color);
     }
 }
 
@@ -218,16 +218,13 @@ void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
     const int64_t du = Fixed(std::clamp(m.ux, -65536.0, 65536.0));
     const int64_t dv = Fixed(std::clamp(m.vx, -65536.0, 65536.0));
     int64_t u = 0, v = 0;
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length; ++i, u += du, v += dv) {
         const int column = x + i;
-        if (i == 0 || column % kAnchorEvery == 0) {
-            const int anchor = column - column % kAnchorEvery;
+        if (i == 0 || AnchorOf(column) == column) {
+            const int anchor = AnchorOf(column);
             const double px = anchor + 0.5;
             u = Fixed(m.ux * px + m.uy * py + m.u0 - shift) + (column - anchor) * du;
             v = Fixed(m.vx * px + m.vy * py + m.v0 - shift) + (column - anchor) * dv;
-        } else {
-            u += du;
-            v += dv;
         }
         PremultipliedColor color;
         const int64_t ui = u >> 16, vi = v >> 16;
