@@ -151,8 +151,10 @@ void ShadeEach(const Paint& paint, int x, int y, int length, Position position, 
         const double px = anchor + 0.5;
         const double uAnchor = m.ux * px + m.uy * py + m.u0;
         const double vAnchor = m.vx * px + m.vy * py + m.v0;
-        for (const int end = std::min(length, i + anchor + kAnchorEvery - column); i < end; ++i) {
-            const double k = x + i - anchor;
+        // Columns past the anchor counted in a double: exact, and no conversion a pixel.
+        double k = column - anchor;
+        for (const int end = std::min(length, i + anchor + kAnchorEvery - column); i < end;
+             ++i, k += 1) {
             const double u = uAnchor + k * m.ux;
             const double v = vAnchor + k * m.vx;
             const RampSpot spot = LocateOnRamp(position(u, v), paint.spread, paint.antiAliased);
