@@ -1,7 +1,5 @@
 #include "movie/render/raster.h"
 
-#include <span>
-
 namespace movie {
 
 namespace {
@@ -120,7 +118,6 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     maxY_ = std::max(maxY_, y1);
 }
 
-
 void Rasterizer::AddSharedPath(const Point* points, size_t count, uint32_t style,
                                uint32_t otherStyle) {
     for (size_t i = 1; i < count; ++i) AddSharedLine(points[i - 1], points[i], style, otherStyle);
@@ -135,15 +132,15 @@ void Rasterizer::AddPolygon(const Polyline& points, uint32_t style) {
 void Rasterizer::PrepareSweep(uint32_t styles) {
     // Segments of styles the caller did not announce would index past the windings; mostly
     // there are none to look for.
-    for (Segment& s : highestStyle_ < styles ? std::span<Segment>{} : std::span{segments_}) {
-        if (s.otherStyle >= styles) s.otherStyle = kNoStyle;
-        if (s.style >= styles && s.otherStyle != kNoStyle) {
-            s.style = s.otherStyle;
-            s.otherStyle = kNoStyle;
-            s.dir = -s.dir;
-        }
-    }
     if (highestStyle_ >= styles) {
+        for (Segment& s : segments_) {
+            if (s.otherStyle >= styles) s.otherStyle = kNoStyle;
+            if (s.style >= styles && s.otherStyle != kNoStyle) {
+                s.style = s.otherStyle;
+                s.otherStyle = kNoStyle;
+                s.dir = -s.dir;
+            }
+        }
         std::erase_if(segments_, [styles](const Segment& s) { return s.style >= styles; });
     }
     if (winding_.size() < styles) winding_.resize(styles, 0);
@@ -164,8 +161,7 @@ void Rasterizer::SortByFirstSampleLine() {
     // The sweep takes in segments in order as the sample lines reach their tops, so they only
     // need ordering by the first line that reaches each one: a counting sort over the lines,
     // where a full sort by top would cost more than the rest of preparing the sweep.
-    const int firstRow = std::max(clipY0_, static_cast<int>(std::floor(minY_)));
-    const int endRow = std::max(firstRow, std::min(clipY1_, static_cast<int>(std::ceil(maxY_))));
+    const auto [firstRow, endRow] = RowsSwept();
     const int perRow = antiAliased_ ? 4 : 1;
     const int lines = (endRow - firstRow) * perRow;
     if (segments_.size() < kCountingSortFrom || segments_.size() < static_cast<size_t>(lines) / 8) {
@@ -217,7 +213,7 @@ void Rasterizer::CollectCrossings(double sampleY) {
         kept += s.yBottom > sampleY ? 1 : 0;
     }
     crossings_.resize(kept);
-    // They stay in the previous line's order of x, which changes little from one sample line
+    // They stay in the previous line's order, which changes little from one sample line
     // to the next, so insertion sort is close to linear here.
     InsertionSortByPosition(crossings_);
     // Segments starting here are sorted on their own and merged in from the right, so that each
@@ -308,7 +304,6 @@ template <FillRule rule>
     }
     return true;
 }
-
 
 [[gnu::always_inline]] inline void Rasterizer::AddRun(uint32_t style, int a, int b) {
     if (a >= b) return;

@@ -56,6 +56,11 @@ class Rasterizer {
     template <class Emit, class RowDone>
     void Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& rowDone);
 
+    // Sample lines a row when anti-aliased; at most four runs of each reach into one pixel, so
+    // at most this many styles share it.
+    static constexpr int kLinesPerRow = 4;
+    static constexpr int kMostShares = 4 * kLinesPerRow;
+
     // Fills every style's region as Sweep does, but a row at a time with each pixel met once,
     // left to right: whole(y, style, x, length) for pixels one style covers fully, and
     // shared(y, x, styles, coverage, count) for a pixel covered in part, by one style or several,
@@ -92,8 +97,15 @@ class Rasterizer {
         int from, to;  // as in Run
         uint32_t style;
     };
-    static constexpr int kLinesPerRow = 4;
 
+    // Rows [first, end) that the segments and the clip leave to sweep.
+    struct Rows {
+        int first, end;
+    };
+    Rows RowsSwept() const {
+        const int first = std::max(clipY0_, static_cast<int>(std::floor(minY_)));
+        return {first, std::max(first, std::min(clipY1_, static_cast<int>(std::ceil(maxY_))))};
+    }
     // The first sample line at or below `y`, and its number counted from the target's top.
     double FirstSampleLineFrom(double y, int32_t& number) const;
     void PrepareSweep(uint32_t styles);
@@ -155,10 +167,9 @@ template <class Emit, class RowDone>
 void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& rowDone) {
     if (segments_.empty() || styles == 0) return;
     PrepareSweep(styles);
-    const int firstRow = std::max(clipY0_, static_cast<int>(std::floor(minY_)));
-    const int endRow = std::min(clipY1_, static_cast<int>(std::ceil(maxY_)));
-    const int samples = antiAliased_ ? 4 : 1;
-    for (int y = firstRow; y < endRow; ++y) {
+    const Rows rows = RowsSwept();
+    const int samples = antiAliased_ ? kLinesPerRow : 1;
+    for (int y = rows.first; y < rows.end; ++y) {
         runs_.clear();
         for (int s = 0; s < samples; ++s) {
             CollectCrossings(SampleY(y, s));
@@ -184,10 +195,9 @@ template <class Whole, class Shared>
 void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared) {
     if (segments_.empty() || styles == 0) return;
     PrepareSweep(styles);
-    const int firstRow = std::max(clipY0_, static_cast<int>(std::floor(minY_)));
-    const int endRow = std::min(clipY1_, static_cast<int>(std::ceil(maxY_)));
+    const Rows rows = RowsSwept();
     const int samples = antiAliased_ ? kLinesPerRow : 1;
-    for (int y = firstRow; y < endRow; ++y) {
+    for (int y = rows.first; y < rows.end; ++y) {
         for (int s = 0; s < samples; ++s) {
             lineRuns_[s].clear();
             CollectCrossings(SampleY(y, s));
@@ -243,9 +253,9 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             continue;
         }
         // Mostly one or two styles meet in a pixel, counted in registers; a third sends the
-        // count to a table. At most four runs a line reach into one pixel.
-        uint32_t styles[4 * kLinesPerRow] = {kNoStyle, kNoStyle};
-        int sixteenths[4 * kLinesPerRow] = {0, 0};
+        // count to a table.
+        uint32_t styles[kMostShares] = {kNoStyle, kNoStyle};
+        int sixteenths[kMostShares] = {0, 0};
         int count = 0;
         bool more = false;
         {
@@ -287,7 +297,7 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
                 }
             }
         }
-        uint8_t coverage[4 * kLinesPerRow];
+        uint8_t coverage[kMostShares];
         int shares = 0;
         for (int k = 0; k < count; ++k) {
             const int value = std::min((sixteenths[k] * 255 + 32) >> 6, 255);

@@ -603,7 +603,7 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
                 MergeSharedIntoMask(coverage, count, target.maskOut + offset, clip);
                 return;
             }
-            PremultipliedColor colors[16];
+            PremultipliedColor colors[Rasterizer::kMostShares];
             for (int i = 0; i < count; ++i) {
                 const StylePaint& paint = stylePaints_[styles[i]];
                 if (paint.gradient) {
