@@ -46,14 +46,26 @@ void BlurredAlpha(const ShadowFilter& f, double scale, const Image& layer, Pixel
         uint8_t* out = &s.alpha[static_cast<size_t>(y) * w];
         for (int x = 0; x < w; ++x) out[x] = inverted ? 255 - row[4 * x + 3] : row[4 * x + 3];
     }
-    BoxBlur(s.alpha.data(), w, h, 1, BlurRadius(f.blurX, scale), BlurRadius(f.blurY, scale),
-            f.passes, s.sums);
+    BoxBlur(s.alpha.data(), w, h, PixelBytes::One, BlurRadius(f.blurX, scale),
+            BlurRadius(f.blurY, scale), f.passes, s.blur);
 }
 
-// The plane read `offset` back: what lies at (x - dx, y - dy), `outside` beyond the box.
-uint8_t At(const std::vector<uint8_t>& plane, int w, int h, int x, int y, uint8_t outside) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return outside;
-    return plane[static_cast<size_t>(y) * w + x];
+// Row y of a w x h plane moved (dx, dy): what lies at (x - dx, y - dy) for each x of the row,
+// `outside` beyond the plane.
+void ShiftedRow(const std::vector<uint8_t>& plane, int w, int h, int y, Offset by,
+                uint8_t outside, uint8_t* out) {
+    const int from = y - by.y;
+    if (from < 0 || from >= h) {
+        std::fill(out, out + w, outside);
+        return;
+    }
+    const int x0 = std::clamp(by.x, 0, w), x1 = std::max(std::clamp(w + by.x, 0, w), x0);
+    std::fill(out, out + x0, outside);
+    if (x1 > x0) {
+        const uint8_t* row = &plane[static_cast<size_t>(from) * w];
+        std::copy(row + x0 - by.x, row + x1 - by.x, out + x0);
+    }
+    std::fill(out + x1, out + w, outside);
 }
 
 // Puts `effect` (premultiplied) with the source: beneath it, over it or alone.
@@ -132,23 +144,32 @@ void ApplyShadow(const ShadowFilter& f, double scale, Image& layer, PixelBox box
         }
     }
 
+    // Where there is no effect, the pixel stays as it is, unless the effect stands alone.
+    std::array<bool, kLevels> none{};
+    for (int level = 0; level < kLevels; ++level) {
+        const PremultipliedColor& e = effectOf[static_cast<size_t>(level)];
+        none[static_cast<size_t>(level)] = !alone && (e.r | e.g | e.b | e.a) == 0;
+    }
+    // For each row, the blurred alpha where its pixels take their effect from: behind them by
+    // the offset, and for bevels also ahead.
+    s.out.resize(2 * static_cast<size_t>(w));
+    uint8_t* behind = s.out.data();
+    uint8_t* ahead = behind + w;
     for (int y = 0; y < h; ++y) {
+        ShiftedRow(s.alpha, w, h, y, offset, outside, behind);
+        if (bevel) ShiftedRow(s.alpha, w, h, y, {-offset.x, -offset.y}, 0, ahead);
         uint8_t* row = layer.Pixel(box.x0, box.y0 + y);
         for (int x = 0; x < w; ++x) {
+            const int level = bevel ? kZero + ahead[x] - behind[x] : behind[x];
+            if (none[static_cast<size_t>(level)]) continue;
             uint8_t* px = row + 4 * x;
-            const uint32_t sourceAlpha = px[3];
-            const int level =
-                bevel ? kZero + At(s.alpha, w, h, x + offset.x, y + offset.y, 0) -
-                            At(s.alpha, w, h, x - offset.x, y - offset.y, 0)
-                      : At(s.alpha, w, h, x - offset.x, y - offset.y, outside);
+            // Inner effects show only on the object, outer ones only off it.
+            const uint32_t within = full ? 255 : inner ? px[3] : 255 - px[3];
+            if (within == 0 && !alone) continue;
             const PremultipliedColor& made = effectOf[static_cast<size_t>(level)];
             uint8_t effect[4] = {made.r, made.g, made.b, made.a};
-            // Inner effects show only on the object, outer ones only off it.
-            if (!full) {
-                const uint32_t within = inner ? sourceAlpha : 255 - sourceAlpha;
-                if (within != 255) {
-                    for (uint8_t& c : effect) c = static_cast<uint8_t>(MulDiv255(c, within));
-                }
+            if (within != 255) {
+                for (uint8_t& c : effect) c = static_cast<uint8_t>(MulDiv255(c, within));
             }
             Combine(px, effect, alone, onTop);
         }
@@ -156,9 +177,18 @@ void ApplyShadow(const ShadowFilter& f, double scale, Image& layer, PixelBox box
 }
 
 void ApplyColorMatrix(const ColorMatrixFilter& f, Image& layer, PixelBox box) {
+    // Art is mostly runs of one colour: a pixel like the one before comes out like it.
+    uint8_t lastIn[4] = {0, 0, 0, 0}, lastOut[4] = {0, 0, 0, 0};
+    bool last = false;
     for (int y = box.y0; y < box.y1; ++y) {
         uint8_t* px = layer.Pixel(box.x0, y);
         for (int x = box.x0; x < box.x1; ++x, px += 4) {
+            if (last && std::equal(px, px + 4, lastIn)) {
+                std::copy(lastOut, lastOut + 4, px);
+                continue;
+            }
+            std::copy(px, px + 4, lastIn);
+            last = true;
             const double in[4] = {static_cast<double>(Unpremultiply(px[0], px[3])),
                                   static_cast<double>(Unpremultiply(px[1], px[3])),
                                   static_cast<double>(Unpremultiply(px[2], px[3])),
@@ -170,6 +200,7 @@ void ApplyColorMatrix(const ColorMatrixFilter& f, Image& layer, PixelBox box) {
             }
             for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(MulDiv255(out[c], out[3]));
             px[3] = out[3];
+            std::copy(px, px + 4, lastOut);
         }
     }
 }
@@ -251,9 +282,9 @@ void ApplyFilters(const std::vector<Filter>& filters, double scale, Image& layer
     if (box.Empty()) return;
     for (const Filter& filter : filters) {
         if (const auto* blur = std::get_if<BlurFilter>(&filter)) {
-            BoxBlur(layer.Pixel(box.x0, box.y0), box.Width(), box.Height(), 4,
+            BoxBlur(layer.Pixel(box.x0, box.y0), box.Width(), box.Height(), PixelBytes::Four,
                     BlurRadius(blur->blurX, scale), BlurRadius(blur->blurY, scale), blur->passes,
-                    scratch.sums, layer.width);
+                    scratch.blur, layer.width);
         } else if (const auto* shadow = std::get_if<ShadowFilter>(&filter)) {
             ApplyShadow(*shadow, scale, layer, box, scratch);
         } else if (const auto* matrix = std::get_if<ColorMatrixFilter>(&filter)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "movie/filter/blur.h"
 #include "movie/filter/filters.h"
 #include "movie/image.h"
 
@@ -32,7 +33,7 @@ int BlurRadius(double blur, double scale);
 // Buffers reused from one filter to the next.
 struct FilterScratch {
     std::vector<uint8_t> alpha, out;
-    std::vector<uint32_t> sums;
+    BlurScratch blur;
 };
 
 // Applies `filters` in order to `box` of `layer`; pixels outside the box are neither read nor

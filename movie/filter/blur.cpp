@@ -2,98 +2,120 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace movie {
 
 namespace {
-
-// Running sums of a box of 2r + 1 along n values `step` apart, from `in` to `out`.
-template <class In>
-void BoxSums(const In* in, ptrdiff_t inStep, uint32_t* out, ptrdiff_t outStep, int n, int r) {
-    uint32_t sum = 0;
-    for (int i = 0; i < std::min(r, n); ++i) sum += in[i * inStep];
-    // In three stretches, so that no step asks which ends of the box lie within the n values:
-    // up to where the box first drops a value, then both ends inside, then past the last.
-    const int dropsFrom = std::min(r + 1, n), addsUntil = std::max(n - r, 0);
-    int i = 0;
-    for (; i < std::min(dropsFrom, addsUntil); ++i) {
-        sum += in[(i + r) * inStep];
-        out[i * outStep] = sum;
-    }
-    for (; i < dropsFrom; ++i) out[i * outStep] = sum;  // the box holds all n, a short row
-    for (; i < addsUntil; ++i) {
-        sum += in[(i + r) * inStep];
-        sum -= in[(i - r - 1) * inStep];
-        out[i * outStep] = sum;
-    }
-    for (; i < n; ++i) {
-        sum -= in[(i - r - 1) * inStep];
-        out[i * outStep] = sum;
-    }
-}
-
-// The running column sums take in a row of box sums, or give one back. The rows never overlap
-// the sums (told to the compiler, which then does several columns at once).
-void AddRow(uint32_t* __restrict sums, const uint32_t* __restrict row, int w) {
-    for (int x = 0; x < w; ++x) sums[x] += row[x];
-}
-void SubtractRow(uint32_t* __restrict sums, const uint32_t* __restrict row, int w) {
-    for (int x = 0; x < w; ++x) sums[x] -= row[x];
-}
 
 // Division by a fixed divisor as a multiplication: n / d is (n * m) >> 48 with m the ceiling of
 // 2^48 / d, exactly, while d * d * 255 stays below 2^48 (every n here is at most 255 * d);
 // larger boxes divide the slow way.
 class Quotient {
   public:
-    explicit Quotient(uint32_t d)
-        : d_(d),
-          m_(d < kFastBelow ? ((uint64_t{1} << 48) + d - 1) / d : 0) {}
-    uint32_t operator()(uint32_t n) const {
-        return m_ ? static_cast<uint32_t>((n * m_) >> 48) : n / d_;
+    explicit Quotient(uint64_t d)
+        : d_(d), m_(d < kFastBelow ? ((uint64_t{1} << 48) + d - 1) / d : 0) {}
+    uint8_t operator()(uint64_t n) const {
+        return static_cast<uint8_t>(m_ ? (n * m_) >> 48 : n / d_);
     }
 
   private:
-    static constexpr uint32_t kFastBelow = 1u << 20;
-    uint32_t d_;
+    static constexpr uint64_t kFastBelow = 1u << 20;
+    uint64_t d_;
     uint64_t m_;
 };
 
+// The running column sums take in a row of bytes, or give one back. The rows never overlap the
+// sums (told to the compiler, which then does many columns at once).
+void AddRow(uint32_t* __restrict sums, const uint8_t* __restrict row, int n) {
+    for (int i = 0; i < n; ++i) sums[i] += row[i];
+}
+void SubtractRow(uint32_t* __restrict sums, const uint8_t* __restrict row, int n) {
+    for (int i = 0; i < n; ++i) sums[i] -= row[i];
+}
+
+// One row out: the box sums along a row of column sums, 2r + 1 wide, divided. All the channels
+// of a pixel move together (separate sums the processor can add side by side). `Sum` is wide
+// enough for a whole box.
+template <int kChannels, class Sum>
+void RowOut(const uint32_t* columns, uint8_t* out, int w, int r, const Quotient& byArea) {
+    Sum sum[kChannels] = {};
+    const auto add = [&](int x) {
+        for (int c = 0; c < kChannels; ++c) sum[c] += columns[x * kChannels + c];
+    };
+    const auto drop = [&](int x) {
+        for (int c = 0; c < kChannels; ++c) sum[c] -= columns[x * kChannels + c];
+    };
+    const auto put = [&](int x) {
+        for (int c = 0; c < kChannels; ++c) out[x * kChannels + c] = byArea(sum[c]);
+    };
+    for (int x = 0; x < std::min(r, w); ++x) add(x);
+    // In three stretches, so that no step asks which ends of the box lie within the row: up to
+    // where the box first drops a pixel, then both ends inside, then past the last.
+    const int dropsFrom = std::min(r + 1, w), addsUntil = std::max(w - r, 0);
+    int x = 0;
+    for (; x < std::min(dropsFrom, addsUntil); ++x) add(x + r), put(x);
+    for (; x < dropsFrom; ++x) put(x);  // the box holds the whole row, a short one
+    for (; x < addsUntil; ++x) add(x + r), drop(x - r - 1), put(x);
+    for (; x < w; ++x) drop(x - r - 1), put(x);
+}
+
+template <int kChannels, class Sum>
+void BlurPasses(uint8_t* data, int w, int h, int rx, int ry, int passes, ptrdiff_t rowBytes,
+                BlurScratch& s) {
+    const int rowLength = w * kChannels;
+    const Quotient byArea((2 * uint64_t(rx) + 1) * (2 * uint64_t(ry) + 1));
+    // Rows are written in place, so each is kept as it was until the box no longer holds it:
+    // the last ry + 1 rows, in turn.
+    const int kept = std::min(ry + 1, h);
+    s.columns.resize(static_cast<size_t>(rowLength));
+    s.rows.resize(static_cast<size_t>(kept) * rowLength);
+    uint32_t* columns = s.columns.data();
+    const auto row = [&](int y) { return data + y * rowBytes; };
+    const auto keptRow = [&](int y) {
+        return s.rows.data() + static_cast<size_t>(y % kept) * rowLength;
+    };
+    for (int pass = 0; pass < passes; ++pass) {
+        // Down the rows, each column's box sum moves on by the row that enters and the row that
+        // leaves; the whole box is summed before the one division, so no fraction is lost
+        // between the columns and the rows.
+        std::fill(columns, columns + rowLength, 0u);
+        for (int y = 0; y < std::min(ry, h); ++y) AddRow(columns, row(y), rowLength);
+        for (int y = 0; y < h; ++y) {
+            if (y + ry < h) AddRow(columns, row(y + ry), rowLength);
+            if (y - ry - 1 >= 0) SubtractRow(columns, keptRow(y - ry - 1), rowLength);
+            if (y + ry + 1 < h) std::memcpy(keptRow(y), row(y), static_cast<size_t>(rowLength));
+            RowOut<kChannels, Sum>(columns, row(y), w, rx, byArea);
+        }
+    }
+}
+
+template <int kChannels>
+void BlurPasses(uint8_t* data, int w, int h, int rx, int ry, int passes, ptrdiff_t rowBytes,
+                BlurScratch& s) {
+    // A box sum is at most 255 for each pixel the box holds within the block.
+    const uint64_t most = 255 * std::min<uint64_t>(2 * uint64_t(rx) + 1, w) *
+                          std::min<uint64_t>(2 * uint64_t(ry) + 1, h);
+    if (most <= UINT32_MAX) {
+        BlurPasses<kChannels, uint32_t>(data, w, h, rx, ry, passes, rowBytes, s);
+    } else {
+        BlurPasses<kChannels, uint64_t>(data, w, h, rx, ry, passes, rowBytes, s);
+    }
+}
+
 }  // namespace
 
-void BoxBlur(uint8_t* data, int w, int h, int channels, int rx, int ry, int passes,
-             std::vector<uint32_t>& sums, int rowPixels) {
+void BoxBlur(uint8_t* data, int w, int h, PixelBytes pixel, int rx, int ry, int passes,
+             BlurScratch& scratch, int rowPixels) {
     if (w <= 0 || h <= 0 || (rx <= 0 && ry <= 0)) return;
     rx = std::max(rx, 0);
     ry = std::max(ry, 0);
-    const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(rowPixels > 0 ? rowPixels : w) * channels;
-    const uint32_t area = (2 * static_cast<uint32_t>(rx) + 1) * (2 * static_cast<uint32_t>(ry) + 1);
-    const Quotient byArea(area);
-    sums.resize(static_cast<size_t>(w) * h + static_cast<size_t>(w));
-    uint32_t* column = sums.data() + static_cast<size_t>(w) * h;
-    const auto rowSums = [&](int y) { return &sums[static_cast<size_t>(y) * w]; };
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int c = 0; c < channels; ++c) {
-            // The whole box is summed before the one division, so no fraction is lost between
-            // the rows and the columns.
-            for (int y = 0; y < h; ++y) {
-                BoxSums(data + y * rowBytes + c, channels, rowSums(y), 1, w, rx);
-            }
-            // Down the columns all at once, a row at a time: each column's box sum moves down
-            // by adding the row that enters and taking off the row that leaves, as BoxSums
-            // would, over memory read in order.
-            std::fill(column, column + w, 0u);
-            for (int y = 0; y < std::min(ry, h); ++y) AddRow(column, rowSums(y), w);
-            for (int y = 0; y < h; ++y) {
-                if (y + ry < h) AddRow(column, rowSums(y + ry), w);
-                if (y - ry - 1 >= 0) SubtractRow(column, rowSums(y - ry - 1), w);
-                uint8_t* row = data + y * rowBytes + c;
-                for (int x = 0; x < w; ++x) {
-                    row[static_cast<ptrdiff_t>(x) * channels] =
-                        static_cast<uint8_t>(byArea(column[x]));
-                }
-            }
-        }
+    const ptrdiff_t rowBytes =
+        static_cast<ptrdiff_t>(rowPixels > 0 ? rowPixels : w) * static_cast<int>(pixel);
+    if (pixel == PixelBytes::One) {
+        BlurPasses<1>(data, w, h, rx, ry, passes, rowBytes, scratch);
+    } else {
+        BlurPasses<4>(data, w, h, rx, ry, passes, rowBytes, scratch);
     }
 }
 

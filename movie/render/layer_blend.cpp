@@ -119,6 +119,20 @@ void TransformLayer(Image& layer, PixelBox box, const ColorTransform& transform)
         const Rgba out = Transformed({u, u, u, u}, transform);
         table[0][v] = out.r, table[1][v] = out.g, table[2][v] = out.b, table[3][v] = out.a;
     }
+    bool identity = true;
+    for (int v = 0; v < 256; ++v) {
+        for (const auto& channel : table) identity = identity && channel[v] == v;
+    }
+    if (identity) {
+        // Colour taken to straight alpha and back comes out as it went in, held to its alpha.
+        for (int y = box.y0; y < box.y1; ++y) {
+            uint8_t* px = layer.Pixel(box.x0, y);
+            for (int x = box.x0; x < box.x1; ++x, px += 4) {
+                for (int c = 0; c < 3; ++c) px[c] = std::min(px[c], px[3]);
+            }
+        }
+        return;
+    }
     for (int y = box.y0; y < box.y1; ++y) {
         uint8_t* px = layer.Pixel(box.x0, y);
         for (int x = box.x0; x < box.x1; ++x, px += 4) {

@@ -5,6 +5,7 @@
 
 #include "movie/filter/filters.h"
 #include "movie/parse.h"
+#include "movie/render/layer_blend.h"
 #include "movie/swf_writer.h"
 #include "render_fixtures.h"
 
@@ -271,6 +272,24 @@ TEST(RenderLayer, HostileFilterListsAreHeld) {
     const Image image = scene.Render(400, 400);
     // Spread over the whole picture, the square fades to next to nothing.
     EXPECT_GT(At(image, 150, 150).r, 200);
+}
+
+// A filtered object with no colour transform comes out of the transform step as it went in:
+// every premultiplied colour of every alpha, with its detour through straight colour.
+TEST(RenderLayer, NoColourTransformLeavesEveryPixelAsItWas) {
+    Image layer(256, 256);
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) {
+            uint8_t* px = layer.Pixel(c, a);
+            px[0] = static_cast<uint8_t>(std::min(c, a));
+            px[1] = static_cast<uint8_t>(a - std::min(c, a));
+            px[2] = static_cast<uint8_t>(a / 2);
+            px[3] = static_cast<uint8_t>(a);
+        }
+    }
+    const Image before = layer;
+    TransformLayer(layer, {0, 0, 256, 256}, ColorTransform{});
+    EXPECT_EQ(layer.rgba, before.rgba);
 }
 
 }  // namespace
