@@ -214,47 +214,77 @@ void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shar
 
 template <class Whole, class Shared>
 void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
-    // The four lines' runs are walked side by side, a pixel (sixteen positions) at a time: where
-    // all four lie in runs of one style across the pixel and on, the pixels are that style's
-    // whole; elsewhere each style's share of the pixel is counted from the runs over it.
+    // The four lines' runs are read side by side as the places where a line's style changes.
+    // Between two such places every line keeps its style, so the pixels there are alike: one
+    // style's whole, or the same shares for each. Only a pixel with a change inside it has its
+    // shares counted from the runs over it.
     const LineRun* at[kLinesPerRow];
     const LineRun* end[kLinesPerRow];
+    int next[kLinesPerRow];        // where the line's style next changes, in sixteenths
+    uint32_t style[kLinesPerRow];  // the line's style up to there
+    bool in[kLinesPerRow];         // within the run `at` points to, or before it
     for (int l = 0; l < kLinesPerRow; ++l) {
         at[l] = lineRuns_[l].data();
         end[l] = at[l] + lineRuns_[l].size();
+        in[l] = false;
+        style[l] = kNoStyle;
+        next[l] = at[l] != end[l] ? at[l]->from : INT32_MAX;
     }
-    int x = 0;
-    for (;;) {
-        const int left = x * 16, right = left + 16;
-        // Runs ending at the pixel's left are done with; of the rest, the leftmost start.
-        int next = INT32_MAX;
+    // Takes each line past its changes up to and including `position`.
+    const auto passChanges = [&](int position) {
         for (int l = 0; l < kLinesPerRow; ++l) {
-            while (at[l] != end[l] && at[l]->to <= left) ++at[l];
-            if (at[l] != end[l]) next = std::min(next, at[l]->from);
-        }
-        if (next == INT32_MAX) return;
-        if (next >= right) {
-            x = next >> 4;
-            continue;
-        }
-        const uint32_t style = at[0] != end[0] ? at[0]->style : kNoStyle;
-        int wholeEnd = INT32_MAX;
-        for (int l = 0; l < kLinesPerRow && wholeEnd > x; ++l) {
-            const LineRun* r = at[l];
-            if (r == end[l] || r->from > left || r->to < right || r->style != style) {
-                wholeEnd = x;
-            } else {
-                wholeEnd = std::min(wholeEnd, r->to >> 4);
+            while (next[l] <= position) {
+                if (!in[l]) {
+                    in[l] = true;
+                    style[l] = at[l]->style;
+                    next[l] = at[l]->to;
+                } else {
+                    ++at[l];
+                    in[l] = false;
+                    style[l] = kNoStyle;
+                    next[l] = at[l] != end[l] ? at[l]->from : INT32_MAX;
+                }
             }
         }
-        if (wholeEnd > x) {
-            whole(y, style, x, wholeEnd - x);
-            x = wholeEnd;
+    };
+    uint32_t styles[kMostShares];
+    uint8_t coverage[kMostShares];
+    // Pixels [x, stop) under the lines' present styles.
+    const auto lay = [&](int x, int stop) {
+        if (style[0] == style[1] && style[1] == style[2] && style[2] == style[3]) {
+            if (style[0] != kNoStyle) whole(y, style[0], x, stop - x);
+            return;
+        }
+        // A line's style covers a quarter of each pixel.
+        int count = 0;
+        int lines[kLinesPerRow] = {};
+        for (int l = 0; l < kLinesPerRow; ++l) {
+            if (style[l] == kNoStyle) continue;
+            int k = 0;
+            while (k < count && styles[k] != style[l]) ++k;
+            if (k == count) styles[count++] = style[l];
+            ++lines[k];
+        }
+        for (int k = 0; k < count; ++k) {
+            coverage[k] = static_cast<uint8_t>(std::min((lines[k] * 16 * 255 + 32) >> 6, 255));
+        }
+        for (int px = x; px < stop; ++px) shared(y, px, styles, coverage, count);
+    };
+    int x = 0;
+    for (;;) {
+        const int change =
+            std::min(std::min(next[0], next[1]), std::min(next[2], next[3]));
+        if (change == INT32_MAX) return;
+        if ((change >> 4) > x) lay(x, change >> 4);
+        x = change >> 4;
+        if ((change & 15) == 0) {
+            passChanges(change);
             continue;
         }
-        // Mostly one or two styles meet in a pixel, counted in registers; a third sends the
-        // count to a table.
-        uint32_t styles[kMostShares] = {kNoStyle, kNoStyle};
+        // A change inside pixel x: each style's share is counted from the runs over it.
+        // Mostly one or two styles meet there, counted in registers; a third sends the count
+        // to a table.
+        const int left = x * 16, right = left + 16;
         int sixteenths[kMostShares] = {0, 0};
         int count = 0;
         bool more = false;
@@ -280,7 +310,7 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             styles[1] = b;
             sixteenths[0] = inA;
             sixteenths[1] = inB;
-            count = b != kNoStyle ? 2 : 1;
+            count = b != kNoStyle ? 2 : a != kNoStyle ? 1 : 0;
         }
         if (more) {
             count = 0;
@@ -297,7 +327,6 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
                 }
             }
         }
-        uint8_t coverage[kMostShares];
         int shares = 0;
         for (int k = 0; k < count; ++k) {
             const int value = std::min((sixteenths[k] * 255 + 32) >> 6, 255);
@@ -306,6 +335,7 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             coverage[shares++] = static_cast<uint8_t>(value);
         }
         if (shares > 0) shared(y, x, styles, coverage, shares);
+        passChanges(right);
         ++x;
     }
 }
