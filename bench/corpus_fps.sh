@@ -16,8 +16,8 @@ trap 'rm -f "$results"' EXIT
 printf '%-60s %10s %10s\n' movie stage 1920x1080
 for swf in "$corpus"/*/test.swf; do
   name=$(basename "$(dirname "$swf")")
-  stage=$("$varnex" bench "$swf" --frames "$frames" --quality high | awk '{print $1}')
-  full=$("$varnex" bench "$swf" --frames "$frames" --size 1920x1080 --quality high | awk '{print $1}')
+  stage=$("$varnex" bench "$swf" --frames "$frames" --quality high --threads 1 | awk '{print $1}')
+  full=$("$varnex" bench "$swf" --frames "$frames" --size 1920x1080 --quality high --threads 1 | awk '{print $1}')
   printf '%-60s %10s %10s\n' "$name" "$stage" "$full"
   echo "$stage $full" >>"$results"
 done

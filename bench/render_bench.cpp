@@ -140,6 +140,31 @@ void BM_HeavyArt(benchmark::State& state) {
 }
 BENCHMARK(BM_HeavyArt)->Args({550, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
+// The same drawn in bands, a thread a processor, as the player and the capture program draw:
+// frames per second of the clock on the wall.
+void BM_HeavyArtBands(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = bench::HeavyArtMovie();
+    ParsedMovie parsed = ParseMovie(bytes);
+    if (!parsed.result.ok) std::abort();
+    MoviePlayer player;
+    player.Load(parsed.movie);
+    BandRenderer bands(DrawingThreads());
+    Image image(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        player.Tick();
+        player.Render(image, {Quality::High}, bands);
+        benchmark::DoNotOptimize(image.rgba.data());
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["threads"] = bands.Threads();
+}
+BENCHMARK(BM_HeavyArtBands)
+    ->Args({550, 400})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Frames per second of each corpus movie, by size label, for the closing summary.
 std::map<std::string, std::map<std::string, double>> corpusFps;
 

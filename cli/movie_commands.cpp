@@ -38,7 +38,8 @@ constexpr const char* kInfoUsage = "MOVIE.swf";
 constexpr const char* kRenderUsage =
     "MOVIE.swf --frame N | --advance K [--size WxH] [--quality high|low] --out FILE.bmp|FILE.png";
 constexpr const char* kTraceUsage = "MOVIE.swf [--frames N]";
-constexpr const char* kBenchUsage = "MOVIE.swf [--size WxH] [--frames N] [--quality high|low]";
+constexpr const char* kBenchUsage =
+    "MOVIE.swf [--size WxH] [--frames N] [--quality high|low] [--threads N]";
 
 const char* CompressionName(movie::Compression c) {
     switch (c) {
@@ -324,7 +325,8 @@ int RunRender(const std::vector<std::string>& argv) {
 }
 
 int RunBench(const std::vector<std::string>& argv) {
-    const cli::Arguments args = ParseArguments(argv, {"--size", "--frames", "--quality"});
+    const cli::Arguments args =
+        ParseArguments(argv, {"--size", "--frames", "--quality", "--threads"});
     if (!args.problem.empty()) return BadUsage("bench", args.problem, kBenchUsage);
     if (args.positional.size() != 1) return BadUsage("bench", "give one movie", kBenchUsage);
     int64_t frames = 500;
@@ -334,6 +336,16 @@ int RunBench(const std::vector<std::string>& argv) {
             return BadUsage("bench", "--frames takes a number of frames from 1", kBenchUsage);
         }
         frames = *n;
+    }
+    // As the player draws (a thread a processor) unless told.
+    int threads = movie::DrawingThreads();
+    if (const auto text = args.Option("--threads")) {
+        const auto n = WholeNumber(*text);
+        if (!n || *n < 1 || *n > 64) {
+            return BadUsage("bench", "--threads takes a number of threads from 1 to 64",
+                            kBenchUsage);
+        }
+        threads = static_cast<int>(*n);
     }
     std::string problem;
     const auto quality = QualityOption(args.Option("--quality"), problem);
@@ -345,6 +357,7 @@ int RunBench(const std::vector<std::string>& argv) {
 
     controls::HeadlessFlashControl swf;
     swf.SetQuality(*quality);
+    swf.SetDrawingThreads(threads);
     swf.ShowMovie(WidePath(args.positional[0]), loaded.movie);
     movie::Image picture(size->first, size->second);
     const auto start = std::chrono::steady_clock::now();

@@ -84,7 +84,13 @@ void FlashControlBase::Draw(movie::Image& target) const {
     if (target.width <= 0 || target.height <= 0) return;
     movie::RenderOptions options;
     options.quality = quality_ == FlashQuality::Low ? movie::Quality::Low : movie::Quality::High;
-    player_.Render(target, options);
+    if (!bands_) bands_ = std::make_unique<movie::BandRenderer>(drawingThreads_);
+    player_.Render(target, options, *bands_);
+}
+
+void FlashControlBase::SetDrawingThreads(int threads) {
+    drawingThreads_ = threads;
+    bands_.reset();
 }
 
 // What input changes on the stage shows with the next frame, which the timer draws anyway: a

@@ -55,8 +55,10 @@ class FlashControlBase : public FlashControl {
     // Milliseconds between two frames at the movie's frame rate (at least 1).
     uint32_t TimerIntervalMs() const;
 
-    // Draws the frame shown into `target` (already sized to the control's area).
+    // Draws the frame shown into `target` (already sized to the control's area), on as many
+    // threads as SetDrawingThreads asked for (one a processor unless told).
     void Draw(movie::Image& target) const;
+    void SetDrawingThreads(int threads);
 
     // Input the host lets through to the movie: the pointer at (x, y) of an area of
     // `width` x `height` pixels, where the frame is drawn; the left button; a key by its
@@ -75,6 +77,10 @@ class FlashControlBase : public FlashControl {
 
   private:
     movie::MoviePlayer player_;
+    // Drawing machinery, not state the control shows: its threads start with the first frame
+    // drawn.
+    int drawingThreads_ = movie::DrawingThreads();
+    mutable std::unique_ptr<movie::BandRenderer> bands_;
     std::wstring path_;
     std::function<void(int32_t)> onReadyStateChange_;
     bool playOnLoad_ = true;

@@ -96,4 +96,12 @@ void MoviePlayer::Render(Image& target, const RenderOptions& options) const {
     RenderFrame(*movie_, root_, target, options);
 }
 
+void MoviePlayer::Render(Image& target, const RenderOptions& options, BandRenderer& bands) const {
+    if (!movie_) {
+        Render(target, options);
+        return;
+    }
+    bands.Render(*movie_, root_, target, options);
+}
+
 }  // namespace movie

@@ -10,6 +10,7 @@
 #include "movie/image.h"
 #include "movie/model.h"
 #include "movie/render/render.h"
+#include "movie/render/render_bands.h"
 #include "movie/script/engine.h"
 #include "movie/timeline.h"
 
@@ -65,8 +66,10 @@ class MoviePlayer {
     void PointerButton(bool down);
     void KeyChanged(int code, int ascii, bool down);
 
-    // Draws the frame shown into `target` (already sized); an empty player gives white.
+    // Draws the frame shown into `target` (already sized); an empty player gives white. With
+    // `bands`, on its threads.
     void Render(Image& target, const RenderOptions& options) const;
+    void Render(Image& target, const RenderOptions& options, BandRenderer& bands) const;
 
   private:
     TimelineLimits limits_;

@@ -101,17 +101,15 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     const double top = clipY0_, bottom = clipY1_;
     if (y1 <= top || y0 >= bottom) return;
     const double dxdy = (x1 - x0) / (y1 - y0);
-    // Rows outside the target never sample a segment, but its slope must survive the cut.
-    if (y0 < top) {
-        x0 += (top - y0) * dxdy;
-        y0 = top;
-    }
     if (y1 > bottom) y1 = bottom;
-    if (!std::isfinite(x0) || !std::isfinite(dxdy)) return;
+    if (!std::isfinite(dxdy)) return;
+    // A segment cut by the clip's top keeps its own start: a sample line finds it where it would
+    // without the clip, so pictures drawn in bands meet without a seam. It only joins the sweep
+    // at the first line within the clip.
     // One that no sample line crosses would be carried through the sweep for nothing: short
     // lines of detailed shapes often fall between two.
     int32_t firstLine = 0;
-    if (!(FirstSampleLineFrom(y0, firstLine) < y1)) return;
+    if (!(FirstSampleLineFrom(std::max(y0, top), firstLine) < y1)) return;
     segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle, firstLine});
     highestStyle_ = std::max({highestStyle_, style, otherStyle == kNoStyle ? 0 : otherStyle});
     minY_ = std::min(minY_, y0);

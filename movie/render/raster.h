@@ -76,7 +76,8 @@ class Rasterizer {
         double yTop, yBottom, xTop, dxdy;
         int dir;  // +1 drawn downwards, -1 upwards, for `style`; `otherStyle` takes -dir
         uint32_t style, otherStyle;
-        // The first sample line at or below yTop, counted from the target's top.
+        // The first sample line at or below yTop and within the clip, counted from the
+        // target's top.
         int32_t firstLine;
     };
     // A segment the current sample line crosses, by its place in `segments_`: sorting and

@@ -52,8 +52,9 @@ struct ActiveMask {
 // Buffers live from frame to frame so that steady playback does not allocate.
 class FrameRenderer {
   public:
+    // Draws rows [firstRow, endRow) of the frame, exactly as they are in the whole frame.
     void Render(const Movie& movie, const TimelineState& root, Image& target,
-                const RenderOptions& options);
+                const RenderOptions& options, int firstRow, int endRow);
 
   private:
     void DrawList(const TimelineState& list, const Matrix& toDevice, const ColorTransform& colors,
@@ -121,21 +122,24 @@ bool StageToPicture(const Rect& stage, int width, int height, Matrix& view, int 
     return true;
 }
 
-void FillBackground(Image& target, Rgba color) {
-    FillOpaque(target.rgba.data(), target.rgba.size() / 4, color.r, color.g, color.b);
-}
-
 void FrameRenderer::Render(const Movie& movie, const TimelineState& root, Image& target,
-                           const RenderOptions& options) {
+                           const RenderOptions& options, int firstRow, int endRow) {
     if (target.width <= 0 || target.height <= 0 ||
         target.rgba.size() != static_cast<size_t>(target.width) * target.height * 4) {
         return;
     }
-    FillBackground(target, movie.background.value_or(Rgba{255, 255, 255, 255}));
+    firstRow = std::clamp(firstRow, 0, target.height);
+    endRow = std::clamp(endRow, firstRow, target.height);
+    const Rgba background = movie.background.value_or(Rgba{255, 255, 255, 255});
+    FillOpaque(target.Pixel(0, firstRow), static_cast<size_t>(endRow - firstRow) * target.width,
+               background.r, background.g, background.b);
     Matrix view;
     int stage[4];
     if (!StageToPicture(movie.stage, target.width, target.height, view, stage)) return;
-    area_ = {stage[0], stage[1], stage[2], stage[3]};
+    // The rows asked for narrow what is drawn as a mask's box does. A pixel's colour then
+    // depends on what lies over it alone, unless filters spread an object's pixels (see
+    // SpreadsBeyondItsPixels).
+    area_ = {stage[0], std::max(stage[1], firstRow), stage[2], std::min(stage[3], endRow)};
     picture_ = &target;
     antiAliased_ = options.quality == Quality::High;
     viewScale_ = view.a;
@@ -475,8 +479,22 @@ bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDev
 
 void RenderFrame(const Movie& movie, const TimelineState& root, Image& target,
                  const RenderOptions& options) {
+    RenderFrameRows(movie, root, target, options, 0, target.height);
+}
+
+void RenderFrameRows(const Movie& movie, const TimelineState& root, Image& target,
+                     const RenderOptions& options, int firstRow, int endRow) {
     thread_local FrameRenderer renderer;
-    renderer.Render(movie, root, target, options);
+    renderer.Render(movie, root, target, options, firstRow, endRow);
+}
+
+bool SpreadsBeyondItsPixels(const TimelineState& list, int nesting) {
+    if (nesting > kMaxNesting) return false;
+    for (const auto& [depth, object] : list.objects) {
+        if (object.filters != nullptr && object.filters->size() > 1) return true;
+        if (object.sprite && SpreadsBeyondItsPixels(*object.sprite, nesting + 1)) return true;
+    }
+    return false;
 }
 
 std::optional<Matrix> StageView(const Movie& movie, int width, int height) {

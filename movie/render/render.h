@@ -24,6 +24,17 @@ struct RenderOptions {
 void RenderFrame(const Movie& movie, const TimelineState& root, Image& target,
                  const RenderOptions& options);
 
+// Draws only rows [firstRow, endRow) of what RenderFrame draws, leaving the other rows as they
+// are. Each thread draws with buffers of its own, so several threads may draw disjoint rows of
+// one picture at once; where no filter spreads an object's pixels, the rows come out exactly as
+// in the whole frame.
+void RenderFrameRows(const Movie& movie, const TimelineState& root, Image& target,
+                     const RenderOptions& options, int firstRow, int endRow);
+
+// Whether any object of the display list has filters, which blur or move its pixels beyond
+// where it lies: such frames are drawn whole, not in rows.
+bool SpreadsBeyondItsPixels(const TimelineState& list, int nesting = 0);
+
 // The stage's twips to the pixels of a `width` x `height` picture as RenderFrame places the
 // stage in it; none for a picture or a stage without area.
 std::optional<Matrix> StageView(const Movie& movie, int width, int height);

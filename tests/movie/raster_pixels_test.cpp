@@ -143,5 +143,39 @@ TEST(RasterPixels, PixelsOneStyleFillsComeWholeAndTheirEdgesShared) {
     EXPECT_EQ(sharedAt.size(), 10u + 7u);
 }
 
+// A clip's top cuts no segment short: below it, every row comes out as it does without the
+// clip, so a picture drawn in bands is the picture drawn whole. Each edge here crosses a sample
+// line exactly on a sample's edge, where its start moved down to the clip (one rounding more)
+// would put the crossing a hair to the right and take the sample from the region.
+TEST(RasterPixels, AClipsTopLeavesTheRowsBelowAsTheyWere) {
+    struct Case {
+        Point from, to;
+        int top;
+    };
+    const Case cases[] = {
+        {{0.1875, 6.875}, {17.296875, 14.0625}, 8},  // at (13.875, 12.625)
+        {{19.125, 5.375}, {-1.578125, 12.828125}, 8},  // at (6.625, 9.875) and (0.375, 12.125)
+    };
+    for (const bool antiAliased : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "edge from " << c.from.x << "," << c.from.y
+                                            << (antiAliased ? "" : " aliased"));
+            // The edge closed by a vertical one left of the target: nothing else is cut.
+            const Polyline region{c.from, c.to, {-5, c.to.y}, {-5, c.from.y}};
+            Rasterizer whole, below;
+            whole.Reset(23, 17, antiAliased);
+            below.Reset(23, 17, antiAliased);
+            below.SetClip(0, c.top, 23, 17);
+            whole.AddPolygon(region);
+            below.AddPolygon(region);
+            Coverage expected = ByStyle(whole, FillRule::NonZero, 1);
+            for (int row = 0; row < c.top; ++row) {
+                for (int column = 0; column < 23; ++column) expected.At(0, column, row) = 0;
+            }
+            EXPECT_EQ(ByStyle(below, FillRule::NonZero, 1).perStyle, expected.perStyle);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace movie

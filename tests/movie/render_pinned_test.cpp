@@ -263,5 +263,34 @@ TEST(RenderPinned, PicturesEqualThePinnedOnesPixelForPixel) {
     if (repin) GTEST_SKIP() << "pictures pinned again in " << VARNEX_PINNED_DIR;
 }
 
+// The same pictures drawn in bands, by threads at once and by rows cut anywhere (through
+// edges, curves, masks and gradients, one row alone, an empty band), frame after frame so that
+// kept coverage takes over: every band comes out as that part of the whole picture.
+TEST(RenderPinned, BandsMeetWithoutASeam) {
+    BandRenderer threads(3);
+    for (const Fixture& f : Fixtures()) {
+        SCOPED_TRACE(f.name);
+        ParsedMovie parsed = ParseMovie(f.swf);
+        ASSERT_TRUE(parsed.result.ok);
+        MoviePlayer player;
+        player.Load(parsed.movie);
+        Image whole(f.width, f.height);
+        player.Render(whole, {f.quality});
+        const int cuts[] = {0, f.height / 3, f.height / 3, f.height / 3 + 1, f.height * 5 / 7,
+                            f.height};
+        for (int frame = 0; frame < 4; ++frame) {
+            Image banded(f.width, f.height);
+            player.Render(banded, {f.quality}, threads);
+            ASSERT_EQ(banded.rgba, whole.rgba) << "threads, frame " << frame;
+            Image rows(f.width, f.height);
+            for (size_t i = 0; i + 1 < std::size(cuts); ++i) {
+                RenderFrameRows(*parsed.movie, player.Root(), rows, {f.quality}, cuts[i],
+                                cuts[i + 1]);
+            }
+            ASSERT_EQ(rows.rgba, whole.rgba) << "rows, frame " << frame;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace movie
