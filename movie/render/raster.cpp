@@ -288,17 +288,22 @@ template <FillRule rule>
     const bool wasIn = rule == FillRule::NonZero ? before != 0 : (before & 1) != 0;
     const bool isIn = rule == FillRule::NonZero ? after != 0 : (after & 1) != 0;
     if (wasIn == isIn) return false;
-    // Mostly a region is entered as the only one or left as the topmost: the ends of the list.
+    // Mostly a region is entered as the only one or left as the topmost, and the list is a
+    // few styles long: its place is looked for from the top, and the styles above it moved by
+    // hand rather than by a call.
     if (isIn) {
-        if (inside_.empty() || inside_.back() < style) {
-            inside_.push_back(style);
-        } else {
-            inside_.insert(std::lower_bound(inside_.begin(), inside_.end(), style), style);
-        }
-    } else if (inside_.back() == style) {
-        inside_.pop_back();
+        inside_.push_back(style);
+        uint32_t* list = inside_.data();
+        size_t at = inside_.size() - 1;
+        for (; at > 0 && list[at - 1] > style; --at) list[at] = list[at - 1];
+        list[at] = style;
     } else {
-        inside_.erase(std::lower_bound(inside_.begin(), inside_.end(), style));
+        uint32_t* list = inside_.data();
+        const size_t count = inside_.size();
+        size_t at = count - 1;
+        while (at > 0 && list[at] != style) --at;
+        for (; at + 1 < count; ++at) list[at] = list[at + 1];
+        inside_.pop_back();
     }
     return true;
 }
