@@ -63,8 +63,8 @@ class Rasterizer {
 
     // Fills every style's region as Sweep does, but a row at a time with each pixel met once,
     // left to right: whole(y, style, x, length) for pixels one style covers fully, and
-    // shared(y, x, styles, coverage, count) for a pixel covered in part, by one style or several,
-    // each style's coverage 1..255 as Sweep gives it.
+    // shared(y, x, length, styles, coverage, count) for pixels covered in part alike, by one
+    // style or several, each style's coverage 1..255 as Sweep gives it.
     template <class Whole, class Shared>
     void SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared);
 
@@ -269,7 +269,7 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
         for (int k = 0; k < count; ++k) {
             coverage[k] = static_cast<uint8_t>(std::min((lines[k] * 16 * 255 + 32) >> 6, 255));
         }
-        for (int px = x; px < stop; ++px) shared(y, px, styles, coverage, count);
+        shared(y, x, stop - x, styles, coverage, count);
     };
     int x = 0;
     for (;;) {
@@ -335,7 +335,7 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             styles[shares] = styles[k];
             coverage[shares++] = static_cast<uint8_t>(value);
         }
-        if (shares > 0) shared(y, x, styles, coverage, shares);
+        if (shares > 0) shared(y, x, 1, styles, coverage, shares);
         passChanges(right);
         ++x;
     }

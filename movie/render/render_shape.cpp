@@ -594,25 +594,35 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
         const auto whole = [&](int y, uint32_t style, int x, int length) {
             emit(y, style, x, length, nullptr, true);
         };
-        const auto shared = [&](int y, int x, const uint32_t* styles, const uint8_t* coverage,
-                                int count) {
+        const auto shared = [&](int y, int x, int length, const uint32_t* styles,
+                                const uint8_t* coverage, int count) {
             const size_t offset = static_cast<size_t>(y) * target.width + x;
             const uint8_t* clip = target.clip ? target.clip + offset : nullptr;
-            if (target.maskExtent) target.maskExtent->Add(x, y, 1);
+            if (target.maskExtent) target.maskExtent->Add(x, y, length);
             if (target.maskOut) {
-                MergeSharedIntoMask(coverage, count, target.maskOut + offset, clip);
+                for (int i = 0; i < length; ++i) {
+                    MergeSharedIntoMask(coverage, count, target.maskOut + offset + i,
+                                        clip ? clip + i : nullptr);
+                }
                 return;
             }
+            // Solid colours are looked up once for all the pixels; gradients vary along them.
             PremultipliedColor colors[Rasterizer::kMostShares];
-            for (int i = 0; i < count; ++i) {
-                const StylePaint& paint = stylePaints_[styles[i]];
-                if (paint.gradient) {
-                    ShadeSpan(*paint.gradient, x, y, 1, &colors[i]);
-                } else {
-                    colors[i] = paint.color;
-                }
+            const Paint* gradients[Rasterizer::kMostShares];
+            bool anyGradient = false;
+            for (int k = 0; k < count; ++k) {
+                const StylePaint& paint = stylePaints_[styles[k]];
+                gradients[k] = paint.gradient;
+                colors[k] = paint.color;
+                anyGradient = anyGradient || paint.gradient;
             }
-            CompositeShared(colors, coverage, count, target.picture->Pixel(x, y), clip);
+            uint8_t* pixel = target.picture->Pixel(x, y);
+            for (int i = 0; i < length; ++i, pixel += 4) {
+                for (int k = 0; k < count && anyGradient; ++k) {
+                    if (gradients[k]) ShadeSpan(*gradients[k], x + i, y, 1, &colors[k]);
+                }
+                CompositeShared(colors, coverage, count, pixel, clip ? clip + i : nullptr);
+            }
         };
         raster_.SweepPixels(rule, styles, whole, shared);
         return;

@@ -58,14 +58,17 @@ Coverage ByPixel(Rasterizer& r, FillRule rule, uint32_t styles) {
             meet(y, x, length);
             for (int i = 0; i < length; ++i) c.At(style, x + i, y) = 255;
         },
-        [&](int y, int x, const uint32_t* shared, const uint8_t* coverage, int count) {
-            meet(y, x, 1);
+        [&](int y, int x, int length, const uint32_t* shared, const uint8_t* coverage,
+            int count) {
+            meet(y, x, length);
             int total = 0;
             for (int k = 0; k < count; ++k) {
                 EXPECT_GT(coverage[k], 0);
-                // Each style once.
-                EXPECT_EQ(c.At(shared[k], x, y), 0);
-                c.At(shared[k], x, y) = coverage[k];
+                for (int i = 0; i < length; ++i) {
+                    // Each style once.
+                    EXPECT_EQ(c.At(shared[k], x + i, y), 0);
+                    c.At(shared[k], x + i, y) = coverage[k];
+                }
                 total += coverage[k];
             }
             // Shares never add up past a whole pixel by more than their rounding.
@@ -132,11 +135,13 @@ TEST(RasterPixels, PixelsOneStyleFillsComeWholeAndTheirEdgesShared) {
             EXPECT_GE(y, 2);
             wholePixels += length;
         },
-        [&](int y, int x, const uint32_t*, const uint8_t* coverage, int count) {
+        [&](int y, int x, int length, const uint32_t*, const uint8_t* coverage, int count) {
             ASSERT_EQ(count, 1);
-            const int expected = x == 2 && y == 1 ? 96 : x == 2 ? 128 : 191;
-            EXPECT_EQ(coverage[0], expected) << x << "," << y;
-            sharedAt.push_back({x, y});
+            for (int i = 0; i < length; ++i) {
+                const int expected = x + i == 2 && y == 1 ? 96 : x + i == 2 ? 128 : 191;
+                EXPECT_EQ(coverage[0], expected) << x + i << "," << y;
+                sharedAt.push_back({x + i, y});
+            }
         });
     EXPECT_EQ(wholePixels, 9 * 7);
     // The top row's ten and the left column's seven below it.
