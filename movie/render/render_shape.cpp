@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "movie/render/flatten.h"
 #include "movie/render/render_transform.h"
@@ -346,26 +347,44 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
     const auto styleOf = [&](uint32_t fill) {
         return fill < styleOf_.size() ? styleOf_[fill] : none;
     };
-    for (uint32_t k = geometry.groupStart[group]; k < geometry.groupStart[group + 1]; ++k) {
-        const uint32_t edge = geometry.groupEdges[k];
-        const Edge& e = shape.edges[edge];
-        // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's fill0
-        // edges run the opposite way round to its fill1 edges: one entry does for both.
-        const uint32_t forward = styleOf(e.fill1);
-        const uint32_t backward = styleOf(e.fill0);
-        if (forward == none && backward == none) continue;
-        const Point from = Apply(toDevice, e.x0, e.y0);
-        if (geometry.Flat()) {
-            AddFlattened(from, geometry.PointsOf(edge), toDevice, forward, backward, target);
-            continue;
-        }
-        const Point to = Apply(toDevice, e.x1, e.y1);
-        if (e.curved) {
-            AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
-        } else if (forward != none) {
-            raster_.AddSharedLine(from, to, forward, backward);
-        } else {
-            raster_.AddLine(to, from, backward);
+    // The rows drawn, in the shape's units, where the matrix carries a shape's y to the
+    // picture's y alone (no turn or skew), with a pixel to spare either way: runs of edges wholly
+    // above or below them give no segment, and are passed over whole.
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+    if (toDevice.b == 0 && toDevice.d != 0) {
+        const double y0 = (target.clipY0 - 1 - toDevice.ty) / toDevice.d;
+        const double y1 = (target.clipY1 + 1 - toDevice.ty) / toDevice.d;
+        low = std::min(y0, y1);
+        high = std::max(y0, y1);
+    }
+    const uint32_t groupEnd = geometry.groupStart[group + 1];
+    const ShapeGeometry::EdgeRun* run = geometry.groupRuns.data() + geometry.runStart[group];
+    for (uint32_t runFirst = geometry.groupStart[group]; runFirst < groupEnd;
+         runFirst += ShapeGeometry::kRunLength, ++run) {
+        if (run->bottom < low || run->top > high) continue;
+        const uint32_t runEnd = std::min(groupEnd, runFirst + ShapeGeometry::kRunLength);
+        for (uint32_t k = runFirst; k < runEnd; ++k) {
+            const uint32_t edge = geometry.groupEdges[k];
+            const Edge& e = shape.edges[edge];
+            // fill1 lies on one side of an edge as drawn and fill0 on the other, so a region's
+            // fill0 edges run the opposite way round to its fill1 edges: one entry does for both.
+            const uint32_t forward = styleOf(e.fill1);
+            const uint32_t backward = styleOf(e.fill0);
+            if (forward == none && backward == none) continue;
+            const Point from = Apply(toDevice, e.x0, e.y0);
+            if (geometry.Flat()) {
+                AddFlattened(from, geometry.PointsOf(edge), toDevice, forward, backward, target);
+                continue;
+            }
+            const Point to = Apply(toDevice, e.x1, e.y1);
+            if (e.curved) {
+                AddCurve(from, Apply(toDevice, e.cx, e.cy), to, forward, backward, target);
+            } else if (forward != none) {
+                raster_.AddSharedLine(from, to, forward, backward);
+            } else {
+                raster_.AddLine(to, from, backward);
+            }
         }
     }
     recording_ = StartKeeping(0);

@@ -64,6 +64,30 @@ void ShapeGeometry::Group(const Shape& shape) {
             if (g1 != g0) take(g1);
         },
         groupStart, groupEdges);
+    // A curve lies within the bounds of its ends and control point.
+    const auto top = [&](uint32_t edge) {
+        const Edge& e = shape.edges[edge];
+        return std::min({e.y0, e.y1, e.curved ? e.cy : e.y0});
+    };
+    const auto bottom = [&](uint32_t edge) {
+        const Edge& e = shape.edges[edge];
+        return std::max({e.y0, e.y1, e.curved ? e.cy : e.y0});
+    };
+    groupRuns.clear();
+    runStart.assign(groupStart.size(), 0);
+    for (size_t k = 0; k + 1 < groupStart.size(); ++k) {
+        runStart[k] = static_cast<uint32_t>(groupRuns.size());
+        const uint32_t first = groupStart[k], end = groupStart[k + 1];
+        for (uint32_t run = first; run < end; run += kRunLength) {
+            EdgeRun bounds{top(groupEdges[run]), bottom(groupEdges[run])};
+            for (uint32_t i = run; i < std::min(end, run + kRunLength); ++i) {
+                bounds.top = std::min(bounds.top, top(groupEdges[i]));
+                bounds.bottom = std::max(bounds.bottom, bottom(groupEdges[i]));
+            }
+            groupRuns.push_back(bounds);
+        }
+    }
+    runStart.back() = static_cast<uint32_t>(groupRuns.size());
     Bucket(
         shape.edges, shape.lines.size(), [](const Edge& e, auto take) { take(e.line); }, lineStart,
         lineEdges);
@@ -161,8 +185,9 @@ bool ShapeGeometry::FlattenAll(const Shape& shape, double scale, double inShape)
 size_t ShapeGeometry::Bytes() const {
     return points_.size() * sizeof(Point) + fillUsed.size() / 8 + count_.size() * sizeof(uint16_t) +
            cuts_.size() * sizeof(CurveCut) + curved_.size() * sizeof(uint32_t) +
-           (start_.size() + groupStart.size() + groupEdges.size() + lineStart.size() +
-            lineEdges.size()) *
+           groupRuns.size() * sizeof(EdgeRun) +
+           (start_.size() + groupStart.size() + groupEdges.size() + runStart.size() +
+            lineStart.size() + lineEdges.size()) *
                sizeof(uint32_t);
 }
 

@@ -47,6 +47,17 @@ class ShapeGeometry {
     // groupEdges[groupStart[k] .. groupStart[k+1]): each edge bounding any of them, once, in file
     // order. Groups adding no fill of their own have none.
     std::vector<uint32_t> groupStart, groupEdges;
+    // Each run of kRunLength edges of a group (the last may be shorter), from the group's first,
+    // with the highest top and lowest bottom among them in the shape's units: where only some
+    // rows are drawn, runs wholly above or below them are passed over. Edges that follow one
+    // another in a file mostly outline one thing, so a run's bounds are mostly small. Runs of
+    // group k are groupRuns[runStart[k] ..].
+    struct EdgeRun {
+        int32_t top, bottom;
+    };
+    static constexpr uint32_t kRunLength = 32;
+    std::vector<EdgeRun> groupRuns;
+    std::vector<uint32_t> runStart;
     // Whether fill style s (from 1) bounds anything.
     std::vector<bool> fillUsed;
     // Line styles 1..n: the indexes of their edges are lineEdges[lineStart[s] .. lineStart[s+1]),

@@ -265,10 +265,19 @@ TEST(RenderPinned, PicturesEqualThePinnedOnesPixelForPixel) {
 
 // The same pictures drawn in bands, by threads at once and by rows cut anywhere (through
 // edges, curves, masks and gradients, one row alone, an empty band), frame after frame so that
-// kept coverage takes over: every band comes out as that part of the whole picture.
+// kept coverage takes over: every band comes out as that part of the whole picture. Also the
+// cells upside down, whose runs of edges a band passes over lie the other way round.
 TEST(RenderPinned, BandsMeetWithoutASeam) {
+    std::vector<Fixture> fixtures = Fixtures();
+    {
+        SwfWriter tags;
+        tags.DefineShape(1, Cells(9, 7, 160), 3);
+        tags.PlaceObject2(Place(1, 1, {1.13, 0, 0, -1.13, -37, 1290}));
+        tags.ShowFrame();
+        fixtures.push_back({"cells-flipped", MovieOf(tags, 80, 60), 104, 78, Quality::High});
+    }
     BandRenderer threads(3);
-    for (const Fixture& f : Fixtures()) {
+    for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         ParsedMovie parsed = ParseMovie(f.swf);
         ASSERT_TRUE(parsed.result.ok);
