@@ -221,13 +221,13 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
     // shares counted from the runs over it.
     const LineRun* at[kLinesPerRow];
     const LineRun* end[kLinesPerRow];
-    int next[kLinesPerRow];        // where the line's style next changes, in sixteenths
-    uint32_t style[kLinesPerRow];  // the line's style up to there
-    bool in[kLinesPerRow];         // within the run `at` points to, or before it
+    int next[kLinesPerRow];  // where the line's style next changes, in sixteenths
+    // The line's style up to there: the style of the run `at` points to once within it, none
+    // before it.
+    uint32_t style[kLinesPerRow];
     for (int l = 0; l < kLinesPerRow; ++l) {
         at[l] = lineRuns_[l].data();
         end[l] = at[l] + lineRuns_[l].size();
-        in[l] = false;
         style[l] = kNoStyle;
         next[l] = at[l] != end[l] ? at[l]->from : INT32_MAX;
     }
@@ -235,13 +235,11 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
     const auto passChanges = [&](int position) {
         for (int l = 0; l < kLinesPerRow; ++l) {
             while (next[l] <= position) {
-                if (!in[l]) {
-                    in[l] = true;
+                if (style[l] == kNoStyle) {
                     style[l] = at[l]->style;
                     next[l] = at[l]->to;
                 } else {
                     ++at[l];
-                    in[l] = false;
                     style[l] = kNoStyle;
                     next[l] = at[l] != end[l] ? at[l]->from : INT32_MAX;
                 }

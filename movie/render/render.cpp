@@ -30,6 +30,11 @@ constexpr size_t kMaxMasks = 16;
 // than this are drawn straight onto what is beneath them.
 constexpr size_t kMaxLayers = 8;
 
+// A filter list holds its count before its filters.
+bool HasFilters(const DisplayObject& object) {
+    return object.filters != nullptr && object.filters->size() > 1;
+}
+
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
@@ -401,7 +406,7 @@ Box FrameRenderer::DeviceBounds(const DisplayObject& object, const Matrix& toDev
 bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDevice,
                                 const ColorTransform& colors, int nesting) {
     const BlendMode mode = BlendModeOf(object.blendMode);
-    const bool hasFilters = object.filters != nullptr && object.filters->size() > 1;
+    const bool hasFilters = HasFilters(object);
     if (mode == BlendMode::Normal && !hasFilters && !object.opaqueBackground) return false;
     if (area_.Empty()) return mode != BlendMode::Normal || hasFilters;
     const Box bounds = DeviceBounds(object, toDevice, nesting);
@@ -491,7 +496,7 @@ void RenderFrameRows(const Movie& movie, const TimelineState& root, Image& targe
 bool SpreadsBeyondItsPixels(const TimelineState& list, int nesting) {
     if (nesting > kMaxNesting) return false;
     for (const auto& [depth, object] : list.objects) {
-        if (object.filters != nullptr && object.filters->size() > 1) return true;
+        if (HasFilters(object)) return true;
         if (object.sprite && SpreadsBeyondItsPixels(*object.sprite, nesting + 1)) return true;
     }
     return false;
