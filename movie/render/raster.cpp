@@ -1,5 +1,7 @@
 #include "movie/render/raster.h"
 
+#include <bit>
+
 namespace movie {
 
 namespace {
@@ -228,8 +230,7 @@ void Rasterizer::CollectCrossings(double sampleY) {
     if (incoming_.size() <= 16) {
         InsertionSortByPosition(incoming_);
     } else {
-        std::sort(incoming_.begin(), incoming_.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
+        RadixSortByPosition(incoming_);
     }
     size_t old = crossings_.size(), add = incoming_.size();
     crossings_.resize(old + add);
@@ -248,6 +249,50 @@ void Rasterizer::CollectCrossings(double sampleY) {
         add -= 1 - fromMine;
     }
     std::copy(arriving, arriving + add, merged);
+}
+
+void Rasterizer::RadixSortByPosition(std::vector<Crossing>& crossings) {
+    // Detailed art starts a hundred segments or more on one sample line, in no useful order: a
+    // comparison sort guesses wrong at every other step. Positions are sample numbers below a
+    // few thousand, sorted here in two passes of half their bits each, without a jump taken on
+    // their values.
+    const int shift = antiAliased_ ? 2 : 0;
+    const unsigned most = static_cast<unsigned>(runRight_);
+    const int bits = std::max(2, static_cast<int>(std::bit_width(most)));
+    if (bits > 16) {
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
+        return;
+    }
+    const int lowBits = (bits + 1) / 2;
+    const uint32_t lowMask = (1u << lowBits) - 1;
+    const size_t lowSize = size_t{1} << lowBits, highSize = size_t{1} << (bits - lowBits);
+    uint32_t low[256] = {}, high[256] = {};
+    for (const Crossing& c : crossings) {
+        const uint32_t key = static_cast<uint32_t>(c.position) >> shift;
+        ++low[key & lowMask];
+        ++high[key >> lowBits];
+    }
+    for (size_t k = 0, sum = 0; k < lowSize; ++k) {
+        const uint32_t n = low[k];
+        low[k] = static_cast<uint32_t>(sum);
+        sum += n;
+    }
+    for (size_t k = 0, sum = 0; k < highSize; ++k) {
+        const uint32_t n = high[k];
+        high[k] = static_cast<uint32_t>(sum);
+        sum += n;
+    }
+    radixScratch_.resize(crossings.size());
+    Crossing* scratch = radixScratch_.data();
+    for (const Crossing& c : crossings) {
+        scratch[low[(static_cast<uint32_t>(c.position) >> shift) & lowMask]++] = c;
+    }
+    Crossing* out = crossings.data();
+    for (size_t i = 0, n = crossings.size(); i < n; ++i) {
+        const Crossing c = scratch[i];
+        out[high[(static_cast<uint32_t>(c.position) >> shift) >> lowBits]++] = c;
+    }
 }
 
 void Rasterizer::InsertionSortByPosition(std::vector<Crossing>& crossings) {

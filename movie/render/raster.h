@@ -117,6 +117,7 @@ class Rasterizer {
     }
     void CollectCrossings(double sampleY);
     static void InsertionSortByPosition(std::vector<Crossing>& crossings);
+    void RadixSortByPosition(std::vector<Crossing>& crossings);
     // Walks the crossings of the current sample line: the runs go to each style's list, or with
     // `line` set, to that line's runs in order.
     void WalkCrossings(FillRule rule, int line = -1);
@@ -150,6 +151,7 @@ class Rasterizer {
     std::vector<uint32_t> lineStart_;  // segments before each sample line, while sorting
     std::vector<Crossing> crossings_;
     std::vector<Crossing> incoming_;           // segments that start at the current sample line
+    std::vector<Crossing> radixScratch_;
     std::vector<int> winding_;                 // per style, zero between sample lines
     std::vector<uint32_t> inside_;             // styles inside at the current point, ascending
     std::vector<Run> runs_;                    // of the current row
