@@ -155,6 +155,8 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
     crossings_.clear();
     rowStyles_.clear();
     nextSegment_ = 0;
+    met_.assign(styles, 0);
+    arrivals_.clear();
 }
 
 void Rasterizer::SortByFirstSampleLine() {
@@ -225,6 +227,14 @@ void Rasterizer::CollectCrossings(double sampleY) {
         if (s.yBottom <= sampleY) continue;
         incoming_.push_back({SamplePosition(s.xTop + (sampleY - s.yTop) * s.dxdy),
                              static_cast<uint32_t>(nextSegment_)});
+        if (!met_[s.style]) {
+            met_[s.style] = 1;
+            arrivals_.push_back(s.style);
+        }
+        if (s.otherStyle != kNoStyle && !met_[s.otherStyle]) {
+            met_[s.otherStyle] = 1;
+            arrivals_.push_back(s.otherStyle);
+        }
     }
     if (incoming_.empty()) return;
     if (incoming_.size() <= 16) {
@@ -325,7 +335,8 @@ void Rasterizer::WalkCrossings(FillRule rule, int line) {
 // Forced inline: met twice for every crossing of every sample line, and the compiler's own
 // judgement leaves them as calls.
 template <FillRule rule>
-[[gnu::always_inline]] inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles) {
+[[gnu::always_inline]] inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles,
+                                                    uint32_t* list, size_t& count) {
     const int before = winding_[style];
     const int after = before + dir;
     winding_[style] = after;
@@ -337,18 +348,14 @@ template <FillRule rule>
     // few styles long: its place is looked for from the top, and the styles above it moved by
     // hand rather than by a call.
     if (isIn) {
-        inside_.push_back(style);
-        uint32_t* list = inside_.data();
-        size_t at = inside_.size() - 1;
+        size_t at = count++;
         for (; at > 0 && list[at - 1] > style; --at) list[at] = list[at - 1];
         list[at] = style;
     } else {
-        uint32_t* list = inside_.data();
-        const size_t count = inside_.size();
         size_t at = count - 1;
         while (at > 0 && list[at] != style) --at;
         for (; at + 1 < count; ++at) list[at] = list[at + 1];
-        inside_.pop_back();
+        --count;
     }
     return true;
 }
@@ -368,28 +375,40 @@ template <FillRule rule>
 
 template <FillRule rule, bool byLine>
 void Rasterizer::WalkCrossingsUnder(int line) {
-    inside_.clear();
+    // Each crossing lets in at most two styles and ends at most one run, so the lists are sized
+    // once and written without a check on every step.
+    if (inside_.size() < 2 * crossings_.size()) inside_.resize(2 * crossings_.size());
+    uint32_t* inside = inside_.data();
+    size_t insideCount = 0;
+    LineRun* runs = nullptr;
+    if constexpr (byLine) {
+        if (lineRuns_[line].size() < crossings_.size()) lineRuns_[line].resize(crossings_.size());
+        runs = lineRuns_[line].data();
+    }
+    size_t runCount = 0;
     int windingStyles = 0;  // styles whose winding is not zero
     uint32_t top = kNoStyle;
     int from = 0;
     for (const Crossing& c : crossings_) {
         const Segment& s = segments_[c.segment];
-        bool changed = Wind<rule>(s.style, s.dir, windingStyles);
+        bool changed = Wind<rule>(s.style, s.dir, windingStyles, inside, insideCount);
         if (s.otherStyle != kNoStyle) {
-            changed = Wind<rule>(s.otherStyle, -s.dir, windingStyles) || changed;
+            changed =
+                Wind<rule>(s.otherStyle, -s.dir, windingStyles, inside, insideCount) || changed;
         }
         if (!changed) continue;
-        const uint32_t now = inside_.empty() ? kNoStyle : inside_.back();
+        const uint32_t now = insideCount == 0 ? kNoStyle : inside[insideCount - 1];
         if (now == top) continue;
         const int at = c.position;
         if constexpr (byLine) {
-            if (top != kNoStyle && from < at) lineRuns_[line].push_back({from, at, top});
+            if (top != kNoStyle && from < at) runs[runCount++] = {from, at, top};
         } else if (top != kNoStyle) {
             AddRun(top, from, at);
         }
         from = at;
         top = now;
     }
+    if constexpr (byLine) lineRunCount_[line] = runCount;
     // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
     if (windingStyles == 0) return;
     for (const Crossing& c : crossings_) {

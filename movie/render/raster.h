@@ -66,7 +66,13 @@ class Rasterizer {
     // shared(y, x, length, styles, coverage, count) for pixels covered in part alike, by one
     // style or several, each style's coverage 1..255 as Sweep gives it.
     template <class Whole, class Shared>
-    void SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared);
+    void SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared) {
+        SweepPixels(rule, styles, whole, shared, [](uint32_t) {});
+    }
+    // The same, telling meet(style) of each style as the sweep first comes upon it, some sample
+    // lines before its first pixels are laid: time to fetch what laying them will read.
+    template <class Whole, class Shared, class Meet>
+    void SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared, Meet&& meet);
 
     // Beyond this many segments a polygon set is cut short rather than grown without bound.
     static constexpr size_t kMaxSegments = size_t{1} << 22;
@@ -129,7 +135,7 @@ class Rasterizer {
     // Moves `style`'s winding by `dir`, counting in `windingStyles` the styles whose winding is
     // not zero; answers whether the style went in or out.
     template <FillRule rule>
-    bool Wind(uint32_t style, int dir, int& windingStyles);
+    bool Wind(uint32_t style, int dir, int& windingStyles, uint32_t* list, size_t& count);
     // The sample positions at or right of `x` start there, in sixteenths of a pixel (whole
     // pixels when aliased).
     int SamplePosition(double x) const;
@@ -152,13 +158,17 @@ class Rasterizer {
     std::vector<Crossing> crossings_;
     std::vector<Crossing> incoming_;           // segments that start at the current sample line
     std::vector<Crossing> radixScratch_;
+    std::vector<uint8_t> met_;         // per style: a segment of it has joined the sweep
+    std::vector<uint32_t> arrivals_;   // styles met for the first time on the current line
     std::vector<int> winding_;                 // per style, zero between sample lines
-    std::vector<uint32_t> inside_;             // styles inside at the current point, ascending
+    std::vector<uint32_t> inside_;  // room for the styles inside at a point, ascending
     std::vector<Run> runs_;                    // of the current row
     std::vector<int32_t> firstRun_, lastRun_;  // per style: its runs in this row, or -1
     std::vector<uint32_t> rowStyles_;          // styles with runs in this row
     std::vector<int> ends_;                    // of a style's runs in the current row
-    std::vector<LineRun> lineRuns_[kLinesPerRow];  // of the current row, SweepPixels only
+    // Of the current row, SweepPixels only: the first lineRunCount_ of each are the line's.
+    std::vector<LineRun> lineRuns_[kLinesPerRow];
+    size_t lineRunCount_[kLinesPerRow] = {};
     std::vector<uint8_t> coverage_;            // one row of finished coverage
     std::vector<uint8_t> whole_;               // a row of full coverage
     int rowFirst_ = 0, rowEnd_ = 0;
@@ -194,23 +204,28 @@ void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& ro
     }
 }
 
-template <class Whole, class Shared>
-void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared) {
+template <class Whole, class Shared, class Meet>
+void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared,
+                             Meet&& meet) {
     if (segments_.empty() || styles == 0) return;
     PrepareSweep(styles);
     const Rows rows = RowsSwept();
     const int samples = antiAliased_ ? kLinesPerRow : 1;
     for (int y = rows.first; y < rows.end; ++y) {
         for (int s = 0; s < samples; ++s) {
-            lineRuns_[s].clear();
             CollectCrossings(SampleY(y, s));
+            for (uint32_t style : arrivals_) meet(style);
+            arrivals_.clear();
             WalkCrossings(rule, s);
         }
         if (antiAliased_) {
             PaintRow(y, whole, shared);
         } else {
             // One sample line a row: its runs are whole pixels.
-            for (const LineRun& run : lineRuns_[0]) whole(y, run.style, run.from, run.to - run.from);
+            const LineRun* runs = lineRuns_[0].data();
+            for (size_t r = 0; r < lineRunCount_[0]; ++r) {
+                whole(y, runs[r].style, runs[r].from, runs[r].to - runs[r].from);
+            }
         }
     }
 }
@@ -229,7 +244,7 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
     uint32_t style[kLinesPerRow];
     for (int l = 0; l < kLinesPerRow; ++l) {
         at[l] = lineRuns_[l].data();
-        end[l] = at[l] + lineRuns_[l].size();
+        end[l] = at[l] + lineRunCount_[l];
         style[l] = kNoStyle;
         next[l] = at[l] != end[l] ? at[l]->from : INT32_MAX;
     }

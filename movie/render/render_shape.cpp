@@ -645,7 +645,16 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
                 CompositeShared(colors, coverage, count, pixel, clip ? clip + i : nullptr);
             }
         };
-        raster_.SweepPixels(rule, styles, whole, shared);
+        // A gradient's ramp is read a few pixels at a time, and detailed art has thousands: by
+        // the time the sweep reaches one, the ramp has long left the cache. It is fetched as
+        // the sweep first meets the gradient, while the lines above its pixels are crossed.
+        const auto meet = [&](uint32_t style) {
+            const Paint* gradient = stylePaints_[style].gradient;
+            if (!gradient) return;
+            const char* bytes = reinterpret_cast<const char*>(gradient);
+            for (size_t at = 0; at < sizeof(Paint); at += 64) __builtin_prefetch(bytes + at);
+        };
+        raster_.SweepPixels(rule, styles, whole, shared, meet);
         return;
     }
     KeptSweep& record = *recording_;

@@ -1,5 +1,5 @@
 // The rasterizer's row-at-a-time sweep against its sweep by style: the same coverage for every
-// style and pixel, each pixel met once.
+// style and pixel, each pixel met once, each style told of once before its first pixel.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,9 @@ Coverage ByPixel(Rasterizer& r, FillRule rule, uint32_t styles) {
     Coverage c = Empty(r, styles);
     std::vector<int> met(static_cast<size_t>(c.width) * c.height, 0);
     int lastY = -1, lastEnd = 0;
-    const auto meet = [&](int y, int x, int length) {
+    // Styles the sweep told of before laying their pixels.
+    std::vector<int> told(styles, 0);
+    const auto visit = [&](int y, int x, int length) {
         // Rows top to bottom, pixels left to right, none twice.
         EXPECT_TRUE(y > lastY || (y == lastY && x >= lastEnd)) << x << "," << y;
         EXPECT_GT(length, 0);
@@ -55,15 +57,17 @@ Coverage ByPixel(Rasterizer& r, FillRule rule, uint32_t styles) {
     r.SweepPixels(
         rule, styles,
         [&](int y, uint32_t style, int x, int length) {
-            meet(y, x, length);
+            visit(y, x, length);
+            EXPECT_EQ(told[style], 1) << style;
             for (int i = 0; i < length; ++i) c.At(style, x + i, y) = 255;
         },
         [&](int y, int x, int length, const uint32_t* shared, const uint8_t* coverage,
             int count) {
-            meet(y, x, length);
+            visit(y, x, length);
             int total = 0;
             for (int k = 0; k < count; ++k) {
                 EXPECT_GT(coverage[k], 0);
+                EXPECT_EQ(told[shared[k]], 1) << shared[k];
                 for (int i = 0; i < length; ++i) {
                     // Each style once.
                     EXPECT_EQ(c.At(shared[k], x + i, y), 0);
@@ -73,6 +77,10 @@ Coverage ByPixel(Rasterizer& r, FillRule rule, uint32_t styles) {
             }
             // Shares never add up past a whole pixel by more than their rounding.
             EXPECT_LE(total, 255 + count);
+        },
+        [&](uint32_t style) {
+            ASSERT_LT(style, styles);
+            ++told[style];
         });
     for (int m : met) EXPECT_LE(m, 1);
     return c;
