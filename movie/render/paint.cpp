@@ -292,16 +292,6 @@ void ShadeGradientEach(const Paint& paint, int x, int y, int length, Take take) 
 
 }  // namespace
 
-void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint8_t b) {
-    // Two pixels a word: rows of one colour are most of what a frame writes.
-    const uint8_t bytes[8] = {r, g, b, 255, r, g, b, 255};
-    uint64_t pair;
-    std::memcpy(&pair, bytes, 8);
-    size_t i = 0;
-    for (; i + 2 <= count; i += 2) std::memcpy(pixels + 4 * i, &pair, 8);
-    if (i < count) std::memcpy(pixels + 4 * i, &pair, 4);
-}
-
 Rgba Transformed(Rgba color, const ColorTransform& t) {
     return {TransformChannel(color.r, t.mul[0], t.add[0]),
             TransformChannel(color.g, t.mul[1], t.add[1]),

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "movie/model.h"
 
@@ -111,7 +112,15 @@ void MergeSumsIntoMask(PixelSum* sums, uint8_t* mask, int length, const uint8_t*
 void MergeWholeIntoMask(uint8_t* mask, int length, const uint8_t* clip);
 
 // Sets `count` RGBA pixels to the opaque colour (r, g, b).
-void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint8_t b);
+inline void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint8_t b) {
+    // Two pixels a word: rows of one colour are most of what a frame writes.
+    const uint8_t bytes[8] = {r, g, b, 255, r, g, b, 255};
+    uint64_t pair;
+    std::memcpy(&pair, bytes, 8);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) std::memcpy(pixels + 4 * i, &pair, 8);
+    if (i < count) std::memcpy(pixels + 4 * i, &pair, 4);
+}
 
 // a * b / 255, rounded.
 inline uint32_t MulDiv255(uint32_t a, uint32_t b) {

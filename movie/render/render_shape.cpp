@@ -612,7 +612,16 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
     }
     if (!recording_) {
         // Drawn once: each pixel is laid as the sweep meets it, every style sharing it at once.
+        // Most of a picture is runs of opaque solid colours laid straight onto it, a few pixels
+        // each in detailed art: laid here, not through the general span.
+        const bool straightOnto = !target.maskOut && !target.clip && !target.maskExtent;
         const auto whole = [&](int y, uint32_t style, int x, int length) {
+            const StylePaint& paint = stylePaints_[style];
+            if (straightOnto && !paint.gradient && paint.color.a == 255) {
+                FillOpaque(target.picture->Pixel(x, y), static_cast<size_t>(length), paint.color.r,
+                           paint.color.g, paint.color.b);
+                return;
+            }
             emit(y, style, x, length, nullptr, true);
         };
         const auto shared = [&](int y, int x, int length, const uint32_t* styles,
