@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -186,6 +187,46 @@ TEST(RasterPixels, AClipsTopLeavesTheRowsBelowAsTheyWere) {
                 for (int column = 0; column < 23; ++column) expected.At(0, column, row) = 0;
             }
             EXPECT_EQ(ByStyle(below, FillRule::NonZero, 1).perStyle, expected.perStyle);
+        }
+    }
+}
+
+// Detailed art starts a hundred segments or more on one sample line, and they join the sweep
+// sorted by where they cross it. Columns of distinct styles a pixel wide, all from the same row
+// and added in shuffled order, each keep their own pixels: on a narrow and a wide target (sample
+// positions of fewer and more bits), with some columns beyond the right edge.
+TEST(RasterPixels, ManySegmentsStartingOnOneLineTakeTheirOwnPlaces) {
+    constexpr uint32_t kColumns = 70;
+    for (const int width : {150, 5000}) {
+        for (const bool antiAliased : {true, false}) {
+            SCOPED_TRACE(testing::Message() << width << (antiAliased ? "" : " aliased"));
+            const int spacing = width / 60;  // the last ten lie past the right edge
+            std::vector<uint32_t> order(kColumns);
+            for (uint32_t k = 0; k < kColumns; ++k) order[k] = k;
+            std::shuffle(order.begin(), order.end(), std::mt19937(7));
+            Rasterizer r;
+            r.Reset(width, 12, antiAliased);
+            for (const uint32_t k : order) {
+                const double x = k * spacing + 1.0;
+                r.AddPolygon({{x, 2}, {x + 1, 2}, {x + 1, 9}, {x, 9}}, k);
+            }
+            std::vector<int> pixels(kColumns, 0);
+            r.SweepPixels(
+                FillRule::NonZero, kColumns,
+                [&](int y, uint32_t style, int x, int length) {
+                    ASSERT_LT(style, kColumns);
+                    EXPECT_EQ(x, static_cast<int>(style) * spacing + 1) << "style " << style;
+                    EXPECT_EQ(length, 1);
+                    EXPECT_GE(y, 2);
+                    EXPECT_LT(y, 9);
+                    ++pixels[style];
+                },
+                [&](int y, int x, int, const uint32_t*, const uint8_t*, int) {
+                    ADD_FAILURE() << "shared pixel at " << x << "," << y;
+                });
+            for (uint32_t k = 0; k < kColumns; ++k) {
+                EXPECT_EQ(pixels[k], static_cast<int>(k) * spacing + 1 < width ? 7 : 0) << k;
+            }
         }
     }
 }
