@@ -158,10 +158,10 @@ class Rasterizer {
     std::vector<Crossing> crossings_;
     std::vector<Crossing> incoming_;           // segments that start at the current sample line
     std::vector<Crossing> radixScratch_;
-    std::vector<uint8_t> met_;         // per style: a segment of it has joined the sweep
-    std::vector<uint32_t> arrivals_;   // styles met for the first time on the current line
+    std::vector<uint8_t> met_;                 // per style: a segment of it has joined the sweep
+    std::vector<uint32_t> arrivals_;           // styles met for the first time on the current line
     std::vector<int> winding_;                 // per style, zero between sample lines
-    std::vector<uint32_t> inside_;  // room for the styles inside at a point, ascending
+    std::vector<uint32_t> inside_;             // room for the styles inside at a point, ascending
     std::vector<Run> runs_;                    // of the current row
     std::vector<int32_t> firstRun_, lastRun_;  // per style: its runs in this row, or -1
     std::vector<uint32_t> rowStyles_;          // styles with runs in this row

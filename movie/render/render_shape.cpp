@@ -421,8 +421,11 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
 
 // Inlined into the loop over a shape's edges: called apart, the point passed in two registers
 // was packed through memory and read back whole, a stall for every edge.
-[[gnu::always_inline]] inline void ShapeDrawer::AddFlattened(Point from, std::span<const Point> points, const Matrix& toDevice,
-                               uint32_t style, uint32_t otherStyle, const DrawTarget& target) {
+[[gnu::always_inline]] inline void ShapeDrawer::AddFlattened(Point from,
+                                                             std::span<const Point> points,
+                                                             const Matrix& toDevice, uint32_t style,
+                                                             uint32_t otherStyle,
+                                                             const DrawTarget& target) {
     // Most edges of detailed art are one segment after flattening: added as AddSharedPath would
     // add it, without the copy.
     if (points.size() == 1) {

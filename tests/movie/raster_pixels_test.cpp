@@ -62,8 +62,7 @@ Coverage ByPixel(Rasterizer& r, FillRule rule, uint32_t styles) {
             EXPECT_EQ(told[style], 1) << style;
             for (int i = 0; i < length; ++i) c.At(style, x + i, y) = 255;
         },
-        [&](int y, int x, int length, const uint32_t* shared, const uint8_t* coverage,
-            int count) {
+        [&](int y, int x, int length, const uint32_t* shared, const uint8_t* coverage, int count) {
             visit(y, x, length);
             int total = 0;
             for (int k = 0; k < count; ++k) {
