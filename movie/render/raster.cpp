@@ -190,18 +190,28 @@ void Rasterizer::SortByFirstSampleLine() {
     segments_.swap(sorted_);
 }
 
+template <bool antiAliased>
 [[gnu::always_inline]] inline int Rasterizer::SamplePosition(double x) const {
     // Anti-aliased: four sample positions a pixel, at the centres of its quarters, counted in
     // sixteenths so that a sample stands for four of them.
     // Aliased: a pixel is in when its centre is, and the centre of pixel x is x + 0.5.
     // Clamped to the target first, the position is small and not negative, so truncation
     // finds its ceiling without a library call.
-    const double v = std::clamp(x * (antiAliased_ ? 4 : 1) - 0.5, runLeft_, runRight_);
+    const double v = std::clamp(x * (antiAliased ? 4 : 1) - 0.5, runLeft_, runRight_);
     const int whole = static_cast<int>(v);
-    return (antiAliased_ ? 4 : 1) * (whole + (whole < v ? 1 : 0));
+    return (antiAliased ? 4 : 1) * (whole + (whole < v ? 1 : 0));
 }
 
 void Rasterizer::CollectCrossings(double sampleY) {
+    if (antiAliased_) {
+        CollectCrossingsAs<true>(sampleY);
+    } else {
+        CollectCrossingsAs<false>(sampleY);
+    }
+}
+
+template <bool antiAliased>
+void Rasterizer::CollectCrossingsAs(double sampleY) {
     // Segments that have ended drop out; the rest move to where this line crosses them.
     // Without a branch: whether a short segment has ended is a coin toss the processor would
     // mostly guess wrong.
@@ -211,7 +221,7 @@ void Rasterizer::CollectCrossings(double sampleY) {
     for (size_t i = 0, n = crossings_.size(); i < n; ++i) {
         const uint32_t index = crossings[i].segment;
         const Segment& s = segments[index];
-        crossings[kept] = {SamplePosition(s.xTop + (sampleY - s.yTop) * s.dxdy), index};
+        crossings[kept] = {SamplePosition<antiAliased>(s.xTop + (sampleY - s.yTop) * s.dxdy), index};
         kept += s.yBottom > sampleY ? 1 : 0;
     }
     crossings_.resize(kept);
@@ -225,7 +235,7 @@ void Rasterizer::CollectCrossings(double sampleY) {
          ++nextSegment_) {
         const Segment& s = segments_[nextSegment_];
         if (s.yBottom <= sampleY) continue;
-        incoming_.push_back({SamplePosition(s.xTop + (sampleY - s.yTop) * s.dxdy),
+        incoming_.push_back({SamplePosition<antiAliased>(s.xTop + (sampleY - s.yTop) * s.dxdy),
                              static_cast<uint32_t>(nextSegment_)});
         if (!met_[s.style]) {
             met_[s.style] = 1;
@@ -335,15 +345,14 @@ void Rasterizer::WalkCrossings(FillRule rule, int line) {
 // Forced inline: met twice for every crossing of every sample line, and the compiler's own
 // judgement leaves them as calls.
 template <FillRule rule>
-[[gnu::always_inline]] inline bool Rasterizer::Wind(uint32_t style, int dir, int& windingStyles,
-                                                    uint32_t* list, size_t& count) {
+[[gnu::always_inline]] inline bool Rasterizer::Wind(uint32_t style, int dir, uint32_t* list,
+                                                    size_t& count) {
+    // Under the even-odd rule only a winding's parity matters, and every crossing changes it.
     const int before = winding_[style];
-    const int after = before + dir;
+    const int after = rule == FillRule::NonZero ? before + dir : before ^ 1;
     winding_[style] = after;
-    windingStyles += (after != 0) - (before != 0);
-    const bool wasIn = rule == FillRule::NonZero ? before != 0 : (before & 1) != 0;
-    const bool isIn = rule == FillRule::NonZero ? after != 0 : (after & 1) != 0;
-    if (wasIn == isIn) return false;
+    const bool isIn = after != 0;
+    if (rule == FillRule::NonZero && (before != 0) == isIn) return false;
     // Mostly a region is entered as the only one or left as the topmost, and the list is a
     // few styles long: its place is looked for from the top, and the styles above it moved by
     // hand rather than by a call.
@@ -386,22 +395,23 @@ void Rasterizer::WalkCrossingsUnder(int line) {
         runs = lineRuns_[line].data();
     }
     size_t runCount = 0;
-    int windingStyles = 0;  // styles whose winding is not zero
     uint32_t top = kNoStyle;
     int from = 0;
     for (const Crossing& c : crossings_) {
         const Segment& s = segments_[c.segment];
-        bool changed = Wind<rule>(s.style, s.dir, windingStyles, inside, insideCount);
+        bool changed = Wind<rule>(s.style, s.dir, inside, insideCount);
         if (s.otherStyle != kNoStyle) {
-            changed =
-                Wind<rule>(s.otherStyle, -s.dir, windingStyles, inside, insideCount) || changed;
+            changed = Wind<rule>(s.otherStyle, -s.dir, inside, insideCount) || changed;
         }
         if (!changed) continue;
         const uint32_t now = insideCount == 0 ? kNoStyle : inside[insideCount - 1];
         if (now == top) continue;
         const int at = c.position;
         if constexpr (byLine) {
-            if (top != kNoStyle && from < at) runs[runCount++] = {from, at, top};
+            // Written whether or not it is a run: whether the line was inside one is as good as
+            // random.
+            runs[runCount] = {from, at, top};
+            runCount += top != kNoStyle && from < at ? 1 : 0;
         } else if (top != kNoStyle) {
             AddRun(top, from, at);
         }
@@ -409,8 +419,9 @@ void Rasterizer::WalkCrossingsUnder(int line) {
         top = now;
     }
     if constexpr (byLine) lineRunCount_[line] = runCount;
-    // An unclosed region (a broken file) leaves windings behind; the next line starts clean.
-    if (windingStyles == 0) return;
+    // An unclosed region (a broken file) leaves windings behind, and its style inside; the next
+    // line starts clean.
+    if (insideCount == 0) return;
     for (const Crossing& c : crossings_) {
         const Segment& s = segments_[c.segment];
         winding_[s.style] = 0;

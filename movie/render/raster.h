@@ -122,6 +122,8 @@ class Rasterizer {
         return antiAliased_ ? row + (line + 0.5) / 4 : row + 0.5;
     }
     void CollectCrossings(double sampleY);
+    template <bool antiAliased>
+    void CollectCrossingsAs(double sampleY);
     static void InsertionSortByPosition(std::vector<Crossing>& crossings);
     void RadixSortByPosition(std::vector<Crossing>& crossings);
     // Walks the crossings of the current sample line: the runs go to each style's list, or with
@@ -132,12 +134,13 @@ class Rasterizer {
     // Lays one row of lineRuns_ as SweepPixels tells.
     template <class Whole, class Shared>
     void PaintRow(int y, Whole& whole, Shared& shared);
-    // Moves `style`'s winding by `dir`, counting in `windingStyles` the styles whose winding is
-    // not zero; answers whether the style went in or out.
+    // Moves `style`'s winding by `dir`, keeping `list` (`count` long) of the styles inside in
+    // order; answers whether the style went in or out.
     template <FillRule rule>
-    bool Wind(uint32_t style, int dir, int& windingStyles, uint32_t* list, size_t& count);
+    bool Wind(uint32_t style, int dir, uint32_t* list, size_t& count);
     // The sample positions at or right of `x` start there, in sixteenths of a pixel (whole
     // pixels when aliased).
+    template <bool antiAliased>
     int SamplePosition(double x) const;
     // Samples [a, b) of the current line are `style`'s.
     void AddRun(uint32_t style, int a, int b);
