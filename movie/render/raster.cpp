@@ -389,12 +389,15 @@ void Rasterizer::WalkCrossingsUnder(int line) {
     if (inside_.size() < 2 * crossings_.size()) inside_.resize(2 * crossings_.size());
     uint32_t* inside = inside_.data();
     size_t insideCount = 0;
-    LineRun* runs = nullptr;
+    // Each crossing changes the line's style at most once, and one more ends the list.
+    LineChange* changes = nullptr;
     if constexpr (byLine) {
-        if (lineRuns_[line].size() < crossings_.size()) lineRuns_[line].resize(crossings_.size());
-        runs = lineRuns_[line].data();
+        if (lineChanges_[line].size() < crossings_.size() + 1) {
+            lineChanges_[line].resize(crossings_.size() + 1);
+        }
+        changes = lineChanges_[line].data();
     }
-    size_t runCount = 0;
+    size_t changeCount = 0;
     uint32_t top = kNoStyle;
     int from = 0;
     for (const Crossing& c : crossings_) {
@@ -408,17 +411,24 @@ void Rasterizer::WalkCrossingsUnder(int line) {
         if (now == top) continue;
         const int at = c.position;
         if constexpr (byLine) {
-            // Written whether or not it is a run: whether the line was inside one is as good as
-            // random.
-            runs[runCount] = {from, at, top};
-            runCount += top != kNoStyle && from < at ? 1 : 0;
+            // A style that changes again where it began covers nothing.
+            if (changeCount > 0 && changes[changeCount - 1].position == at) {
+                changes[changeCount - 1].style = now;
+            } else {
+                changes[changeCount++] = {at, now};
+            }
         } else if (top != kNoStyle) {
             AddRun(top, from, at);
         }
         from = at;
         top = now;
     }
-    if constexpr (byLine) lineRunCount_[line] = runCount;
+    if constexpr (byLine) {
+        // A region left open (a broken file) has no end, and is not laid.
+        if (top != kNoStyle) changes[changeCount - 1].style = kNoStyle;
+        changes[changeCount] = {INT32_MAX, kNoStyle};
+        lineChangeCount_[line] = changeCount;
+    }
     // An unclosed region (a broken file) leaves windings behind, and its style inside; the next
     // line starts clean.
     if (insideCount == 0) return;

@@ -99,10 +99,13 @@ class Rasterizer {
         int from, to;  // sixteenths of a pixel along the row (whole pixels when aliased)
         int32_t next;  // the style's next run in this row, or -1
     };
-    // A run of one sample line as SweepPixels keeps them: each line's runs in order of x.
-    struct LineRun {
-        int from, to;  // as in Run
-        uint32_t style;
+    // A place where one sample line's style changes, as SweepPixels keeps them: each line's
+    // changes in order of x, no two at one place, the last to no style, then one at INT32_MAX.
+    // Regions that meet leave no gap, so one change says where one region ends and the next
+    // begins.
+    struct LineChange {
+        int position;    // as a run's ends
+        uint32_t style;  // from here on, or kNoStyle
     };
 
     // Rows [first, end) that the segments and the clip leave to sweep.
@@ -127,11 +130,11 @@ class Rasterizer {
     static void InsertionSortByPosition(std::vector<Crossing>& crossings);
     void RadixSortByPosition(std::vector<Crossing>& crossings);
     // Walks the crossings of the current sample line: the runs go to each style's list, or with
-    // `line` set, to that line's runs in order.
+    // `line` set, that line's changes of style to its list.
     void WalkCrossings(FillRule rule, int line = -1);
     template <FillRule rule, bool byLine>
     void WalkCrossingsUnder(int line);
-    // Lays one row of lineRuns_ as SweepPixels tells.
+    // Lays one row of lineChanges_ as SweepPixels tells.
     template <class Whole, class Shared>
     void PaintRow(int y, Whole& whole, Shared& shared);
     // Moves `style`'s winding by `dir`, keeping `list` (`count` long) of the styles inside in
@@ -169,9 +172,10 @@ class Rasterizer {
     std::vector<int32_t> firstRun_, lastRun_;  // per style: its runs in this row, or -1
     std::vector<uint32_t> rowStyles_;          // styles with runs in this row
     std::vector<int> ends_;                    // of a style's runs in the current row
-    // Of the current row, SweepPixels only: the first lineRunCount_ of each are the line's.
-    std::vector<LineRun> lineRuns_[kLinesPerRow];
-    size_t lineRunCount_[kLinesPerRow] = {};
+    // Of the current row, SweepPixels only: the first lineChangeCount_ of each are the line's,
+    // and the one after them ends it.
+    std::vector<LineChange> lineChanges_[kLinesPerRow];
+    size_t lineChangeCount_[kLinesPerRow] = {};
     std::vector<uint8_t> coverage_;            // one row of finished coverage
     std::vector<uint8_t> whole_;               // a row of full coverage
     int rowFirst_ = 0, rowEnd_ = 0;
@@ -225,9 +229,11 @@ void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shar
             PaintRow(y, whole, shared);
         } else {
             // One sample line a row: its runs are whole pixels.
-            const LineRun* runs = lineRuns_[0].data();
-            for (size_t r = 0; r < lineRunCount_[0]; ++r) {
-                whole(y, runs[r].style, runs[r].from, runs[r].to - runs[r].from);
+            const LineChange* changes = lineChanges_[0].data();
+            for (size_t c = 0; c < lineChangeCount_[0]; ++c) {
+                if (changes[c].style == kNoStyle) continue;
+                whole(y, changes[c].style, changes[c].position,
+                      changes[c + 1].position - changes[c].position);
             }
         }
     }
@@ -235,36 +241,27 @@ void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shar
 
 template <class Whole, class Shared>
 void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
-    // The four lines' runs are read side by side as the places where a line's style changes.
-    // Between two such places every line keeps its style, so the pixels there are alike: one
-    // style's whole, or the same shares for each. Only a pixel with a change inside it has its
-    // shares counted from the runs over it.
-    const LineRun* at[kLinesPerRow];
-    const LineRun* end[kLinesPerRow];
-    int next[kLinesPerRow];  // where the line's style next changes, in sixteenths
-    // The line's style up to there: the style of the run `at` points to once within it, none
-    // before it.
-    uint32_t style[kLinesPerRow];
+    // The four lines' changes are read side by side. Between two of them every line keeps its
+    // style, so the pixels there are alike: one style's whole, or the same shares for each. Only
+    // a pixel with a change inside it has its shares counted from the changes over it.
+    const LineChange* at[kLinesPerRow];  // each line's next change
+    uint32_t style[kLinesPerRow];        // each line's style up to there
     for (int l = 0; l < kLinesPerRow; ++l) {
-        at[l] = lineRuns_[l].data();
-        end[l] = at[l] + lineRunCount_[l];
+        at[l] = lineChanges_[l].data();
         style[l] = kNoStyle;
-        next[l] = at[l] != end[l] ? at[l]->from : INT32_MAX;
     }
-    // Takes each line past its changes up to and including `position`.
+    // Takes each line past its changes up to and including `position`. Which lines change is
+    // as good as random: each line is stepped past one change or none without a jump, and only
+    // a line with more changes there takes the step again.
     const auto passChanges = [&](int position) {
-        for (int l = 0; l < kLinesPerRow; ++l) {
-            while (next[l] <= position) {
-                if (style[l] == kNoStyle) {
-                    style[l] = at[l]->style;
-                    next[l] = at[l]->to;
-                } else {
-                    ++at[l];
-                    style[l] = kNoStyle;
-                    next[l] = at[l] != end[l] ? at[l]->from : INT32_MAX;
-                }
+        do {
+            for (int l = 0; l < kLinesPerRow; ++l) {
+                const bool pass = at[l]->position <= position;
+                style[l] = pass ? at[l]->style : style[l];
+                at[l] += pass ? 1 : 0;
             }
-        }
+        } while (std::min(std::min(at[0]->position, at[1]->position),
+                          std::min(at[2]->position, at[3]->position)) <= position);
     };
     uint32_t styles[kMostShares];
     uint8_t coverage[kMostShares];
@@ -291,8 +288,8 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
     };
     int x = 0;
     for (;;) {
-        const int change =
-            std::min(std::min(next[0], next[1]), std::min(next[2], next[3]));
+        const int change = std::min(std::min(at[0]->position, at[1]->position),
+                                    std::min(at[2]->position, at[3]->position));
         if (change == INT32_MAX) return;
         if ((change >> 4) > x) lay(x, change >> 4);
         x = change >> 4;
@@ -300,10 +297,23 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             passChanges(change);
             continue;
         }
-        // A change inside pixel x: each style's share is counted from the runs over it.
-        // Mostly one or two styles meet there, counted in registers; a third sends the count
-        // to a table.
+        // A change inside pixel x: each line's style at the pixel's left, then each change up
+        // to its right, gives its style a share. Mostly one or two styles meet there, counted in
+        // registers; a third sends the count to a table.
         const int left = x * 16, right = left + 16;
+        // Calls take(style, sixteenths) for each stretch of line l over the pixel, with a
+        // style, until take answers false.
+        const auto eachStretch = [&](int l, auto take) {
+            uint32_t s = style[l];
+            int from = left;
+            for (const LineChange* c = at[l];; ++c) {
+                const int to = std::min(c->position, right);
+                if (s != kNoStyle && !take(s, to - from)) return false;
+                if (to == right) return true;
+                s = c->style;
+                from = to;
+            }
+        };
         int sixteenths[kMostShares] = {0, 0};
         int count = 0;
         bool more = false;
@@ -311,19 +321,18 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             uint32_t a = kNoStyle, b = kNoStyle;
             int inA = 0, inB = 0;
             for (int l = 0; l < kLinesPerRow && !more; ++l) {
-                for (const LineRun* r = at[l]; r != end[l] && r->from < right; ++r) {
-                    const int covered = std::min(r->to, right) - std::max(r->from, left);
-                    if (r->style == a || a == kNoStyle) {
-                        a = r->style;
+                more = !eachStretch(l, [&](uint32_t s, int covered) {
+                    if (s == a || a == kNoStyle) {
+                        a = s;
                         inA += covered;
-                    } else if (r->style == b || b == kNoStyle) {
-                        b = r->style;
+                    } else if (s == b || b == kNoStyle) {
+                        b = s;
                         inB += covered;
                     } else {
-                        more = true;
-                        break;
+                        return false;
                     }
-                }
+                    return true;
+                });
             }
             styles[0] = a;
             styles[1] = b;
@@ -334,16 +343,16 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
         if (more) {
             count = 0;
             for (int l = 0; l < kLinesPerRow; ++l) {
-                for (const LineRun* r = at[l]; r != end[l] && r->from < right; ++r) {
-                    const int covered = std::min(r->to, right) - std::max(r->from, left);
+                eachStretch(l, [&](uint32_t s, int covered) {
                     int k = 0;
-                    while (k < count && styles[k] != r->style) ++k;
+                    while (k < count && styles[k] != s) ++k;
                     if (k == count) {
-                        styles[count] = r->style;
+                        styles[count] = s;
                         sixteenths[count++] = 0;
                     }
                     sixteenths[k] += covered;
-                }
+                    return true;
+                });
             }
         }
         int shares = 0;
