@@ -9,26 +9,13 @@ namespace {
 // Coordinates beyond this distance from the target are pulled in before any arithmetic, so that
 // hostile transforms cannot overflow into infinities; the target itself is never near it.
 constexpr double kCoordinateLimit = 1e8;
+static_assert(Rasterizer::kWithin < kCoordinateLimit);
 
 // Below this many segments a comparison sort is the quicker.
 constexpr size_t kCountingSortFrom = 4096;
 
 double Tame(double v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
-}
-
-// The smallest whole number at or above `v`, which lies well inside the range of an int64:
-// truncation rounds towards zero, which is the ceiling below zero already.
-double Ceiling(double v) {
-    const auto whole = static_cast<int64_t>(v);
-    return static_cast<double>(whole < v ? whole + 1 : whole);
-}
-
-// Aliased sweeps take points on a grid of 1/256 pixel, as fixed-point rasterizers do: an edge
-// that reaches a pixel centre within rounding then meets it exactly, and whether the pixel is in
-// no longer hangs on the last bits of a transform.
-double OnAliasedGrid(double v) {
-    return std::round(v * 256) / 256;
 }
 
 }  // namespace
@@ -57,27 +44,6 @@ void Rasterizer::SetClip(int x0, int y0, int x1, int y1) {
     clipY1_ = std::clamp(y1, clipY0_, height_);
 }
 
-[[gnu::always_inline]] inline double Rasterizer::FirstSampleLineFrom(double y,
-                                                                     int32_t& number) const {
-    // Sample lines lie at n / perRow + offset for whole n, which is what SampleY gives to the
-    // last bit; a guess from `y` is settled by comparing with the very values the sweep uses.
-    // `y` lies within the target, so n is small.
-    const double perRow = antiAliased_ ? 4 : 1;
-    const double offset = antiAliased_ ? 0.125 : 0.5;
-    const double step = 1 / perRow;
-    double n = Ceiling((y - offset) * perRow);
-    double line = n * step + offset;
-    if (line < y) {
-        line += step;
-        n += 1;
-    } else if (line - step >= y) {
-        line -= step;
-        n -= 1;
-    }
-    number = static_cast<int32_t>(n);
-    return line;
-}
-
 void Rasterizer::AddLine(Point from, Point to, uint32_t style) {
     AddSharedLine(from, to, style, kNoStyle);
 }
@@ -85,37 +51,7 @@ void Rasterizer::AddLine(Point from, Point to, uint32_t style) {
 void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t otherStyle) {
     // v - v is 0 for every finite v and NaN for infinities and NaN: one test for all four.
     if ((from.x - from.x) + (from.y - from.y) + (to.x - to.x) + (to.y - to.y) != 0) return;
-    if (segments_.size() >= kMaxSegments) return;
-    double x0 = Tame(from.x), y0 = Tame(from.y), x1 = Tame(to.x), y1 = Tame(to.y);
-    if (!antiAliased_) {
-        x0 = OnAliasedGrid(x0);
-        y0 = OnAliasedGrid(y0);
-        x1 = OnAliasedGrid(x1);
-        y1 = OnAliasedGrid(y1);
-    }
-    if (y0 == y1) return;
-    int dir = 1;
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        dir = -1;
-    }
-    const double top = clipY0_, bottom = clipY1_;
-    if (y1 <= top || y0 >= bottom) return;
-    const double dxdy = (x1 - x0) / (y1 - y0);
-    if (y1 > bottom) y1 = bottom;
-    if (!std::isfinite(dxdy)) return;
-    // A segment cut by the clip's top keeps its own start: a sample line finds it where it would
-    // without the clip, so pictures drawn in bands meet without a seam. It only joins the sweep
-    // at the first line within the clip.
-    // One that no sample line crosses would be carried through the sweep for nothing: short
-    // lines of detailed shapes often fall between two.
-    int32_t firstLine = 0;
-    if (!(FirstSampleLineFrom(std::max(y0, top), firstLine) < y1)) return;
-    segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle, firstLine});
-    highestStyle_ = std::max({highestStyle_, style, otherStyle == kNoStyle ? 0 : otherStyle});
-    minY_ = std::min(minY_, y0);
-    maxY_ = std::max(maxY_, y1);
+    AddTameLine(Tame(from.x), Tame(from.y), Tame(to.x), Tame(to.y), style, otherStyle);
 }
 
 void Rasterizer::AddSharedPath(const Point* points, size_t count, uint32_t style,

@@ -34,6 +34,11 @@ class Rasterizer {
     // work of two.
     void AddSharedLine(Point from, Point to, uint32_t style, uint32_t otherStyle);
 
+    // AddSharedLine for points the caller knows to be finite and no further than kWithin from
+    // the origin, as a shape whose every point lies in a box that lands there: nothing to check.
+    static constexpr double kWithin = 1e7;
+    void AddSharedLineWithin(Point from, Point to, uint32_t style, uint32_t otherStyle);
+
     // The lines joining `points` one after another, each as AddSharedLine adds it.
     void AddSharedPath(const Point* points, size_t count, uint32_t style, uint32_t otherStyle);
 
@@ -116,6 +121,13 @@ class Rasterizer {
         const int first = std::max(clipY0_, static_cast<int>(std::floor(minY_)));
         return {first, std::max(first, std::min(clipY1_, static_cast<int>(std::ceil(maxY_))))};
     }
+    // AddSharedLine once its points are known to be finite and in range.
+    void AddTameLine(double x0, double y0, double x1, double y1, uint32_t style,
+                     uint32_t otherStyle);
+    // The smallest whole number at or above `v`, which lies well inside the range of an int64.
+    static double Ceiling(double v);
+    // `v` on the grid of points aliased sweeps take.
+    static double OnAliasedGrid(double v);
     // The first sample line at or below `y`, and its number counted from the target's top.
     double FirstSampleLineFrom(double y, int32_t& number) const;
     void PrepareSweep(uint32_t styles);
@@ -182,6 +194,80 @@ class Rasterizer {
     double runLeft_ = 0, runRight_ = 0;  // where runs are cut, in sample positions
     size_t nextSegment_ = 0;
 };
+
+// The smallest whole number at or above `v`, which lies well inside the range of an int64:
+// truncation rounds towards zero, which is the ceiling below zero already.
+inline double Rasterizer::Ceiling(double v) {
+    const auto whole = static_cast<int64_t>(v);
+    return static_cast<double>(whole < v ? whole + 1 : whole);
+}
+
+// Aliased sweeps take points on a grid of 1/256 pixel, as fixed-point rasterizers do: an edge
+// that reaches a pixel centre within rounding then meets it exactly, and whether the pixel is in
+// no longer hangs on the last bits of a transform.
+inline double Rasterizer::OnAliasedGrid(double v) {
+    return std::round(v * 256) / 256;
+}
+
+[[gnu::always_inline]] inline double Rasterizer::FirstSampleLineFrom(double y,
+                                                                     int32_t& number) const {
+    // Sample lines lie at n / perRow + offset for whole n, which is what SampleY gives to the
+    // last bit; a guess from `y` is settled by comparing with the very values the sweep uses.
+    // `y` lies within the target, so n is small.
+    const double perRow = antiAliased_ ? 4 : 1;
+    const double offset = antiAliased_ ? 0.125 : 0.5;
+    const double step = 1 / perRow;
+    double n = Ceiling((y - offset) * perRow);
+    double line = n * step + offset;
+    if (line < y) {
+        line += step;
+        n += 1;
+    } else if (line - step >= y) {
+        line -= step;
+        n -= 1;
+    }
+    number = static_cast<int32_t>(n);
+    return line;
+}
+
+[[gnu::always_inline]] inline void Rasterizer::AddTameLine(double x0, double y0, double x1,
+                                                           double y1, uint32_t style,
+                                                           uint32_t otherStyle) {
+    if (segments_.size() >= kMaxSegments) return;
+    if (!antiAliased_) {
+        x0 = OnAliasedGrid(x0);
+        y0 = OnAliasedGrid(y0);
+        x1 = OnAliasedGrid(x1);
+        y1 = OnAliasedGrid(y1);
+    }
+    if (y0 == y1) return;
+    int dir = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1;
+    }
+    const double top = clipY0_, bottom = clipY1_;
+    if (y1 <= top || y0 >= bottom) return;
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    if (y1 > bottom) y1 = bottom;
+    if (!std::isfinite(dxdy)) return;
+    // A segment cut by the clip's top keeps its own start: a sample line finds it where it would
+    // without the clip, so pictures drawn in bands meet without a seam. It only joins the sweep
+    // at the first line within the clip.
+    // One that no sample line crosses would be carried through the sweep for nothing: short
+    // lines of detailed shapes often fall between two.
+    int32_t firstLine = 0;
+    if (!(FirstSampleLineFrom(std::max(y0, top), firstLine) < y1)) return;
+    segments_.push_back({y0, y1, x0, dxdy, dir, style, otherStyle, firstLine});
+    highestStyle_ = std::max({highestStyle_, style, otherStyle == kNoStyle ? 0 : otherStyle});
+    minY_ = std::min(minY_, y0);
+    maxY_ = std::max(maxY_, y1);
+}
+
+[[gnu::always_inline]] inline void Rasterizer::AddSharedLineWithin(Point from, Point to, uint32_t style, uint32_t otherStyle) {
+    AddTameLine(from.x, from.y, to.x, to.y, style, otherStyle);
+}
 
 template <class Emit, class RowDone>
 void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& rowDone) {

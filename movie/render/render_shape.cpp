@@ -358,6 +358,16 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
         low = std::min(y0, y1);
         high = std::max(y0, y1);
     }
+    // Where every point of the shape lands within the rasterizer's range, its lines go in
+    // without a check each.
+    bool within = geometry.extentX0 <= geometry.extentX1;
+    for (const double x : {geometry.extentX0, geometry.extentX1}) {
+        for (const double y : {geometry.extentY0, geometry.extentY1}) {
+            const Point p = Apply(toDevice, x, y);
+            within = within && std::fabs(p.x) <= Rasterizer::kWithin &&
+                     std::fabs(p.y) <= Rasterizer::kWithin;
+        }
+    }
     const uint32_t groupEnd = geometry.groupStart[group + 1];
     const ShapeGeometry::EdgeRun* run = geometry.groupRuns.data() + geometry.runStart[group];
     for (uint32_t runFirst = geometry.groupStart[group]; runFirst < groupEnd;
@@ -374,7 +384,8 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
             if (forward == none && backward == none) continue;
             const Point from = Apply(toDevice, e.x0, e.y0);
             if (geometry.Flat()) {
-                AddFlattened(from, geometry.PointsOf(edge), toDevice, forward, backward, target);
+                AddFlattened(from, geometry.PointsOf(edge), toDevice, forward, backward, target,
+                             within);
                 continue;
             }
             const Point to = Apply(toDevice, e.x1, e.y1);
@@ -425,13 +436,19 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
                                                              std::span<const Point> points,
                                                              const Matrix& toDevice, uint32_t style,
                                                              uint32_t otherStyle,
-                                                             const DrawTarget& target) {
+                                                             const DrawTarget& target,
+                                                             bool within) {
     // Most edges of detailed art are one segment after flattening: added as AddSharedPath would
     // add it, without the copy.
     if (points.size() == 1) {
-        const Point to = Apply(toDevice, points[0].x, points[0].y);
+        Point to = Apply(toDevice, points[0].x, points[0].y);
         if (style == Rasterizer::kNoStyle) {
-            raster_.AddSharedLine(to, from, otherStyle, Rasterizer::kNoStyle);
+            std::swap(from, to);
+            style = otherStyle;
+            otherStyle = Rasterizer::kNoStyle;
+        }
+        if (within) {
+            raster_.AddSharedLineWithin(from, to, style, otherStyle);
         } else {
             raster_.AddSharedLine(from, to, style, otherStyle);
         }
@@ -456,9 +473,15 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
     }
     if (style == Rasterizer::kNoStyle) {
         std::reverse(points_.begin(), points_.end());
-        raster_.AddSharedPath(points_.data(), points_.size(), otherStyle, Rasterizer::kNoStyle);
-    } else {
-        raster_.AddSharedPath(points_.data(), points_.size(), style, otherStyle);
+        style = otherStyle;
+        otherStyle = Rasterizer::kNoStyle;
+    }
+    for (size_t i = 1; i < points_.size(); ++i) {
+        if (within) {
+            raster_.AddSharedLineWithin(points_[i - 1], points_[i], style, otherStyle);
+        } else {
+            raster_.AddSharedLine(points_[i - 1], points_[i], style, otherStyle);
+        }
     }
 }
 

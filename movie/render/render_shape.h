@@ -154,9 +154,10 @@ class ShapeDrawer {
     // Adds an edge bounding `style` as drawn and `otherStyle` against it (either may be none).
     void AddCurve(Point from, Point control, Point to, uint32_t style, uint32_t otherStyle,
                   const DrawTarget& target);
-    // Adds a flattened edge from `from` through `points` (in the shape's space) likewise.
+    // Adds a flattened edge from `from` through `points` (in the shape's space) likewise;
+    // `within` when every point lands within the rasterizer's range (AddSharedLineWithin).
     void AddFlattened(Point from, std::span<const Point> points, const Matrix& toDevice,
-                      uint32_t style, uint32_t otherStyle, const DrawTarget& target);
+                      uint32_t style, uint32_t otherStyle, const DrawTarget& target, bool within);
     // Strokes the points collected, `width` and `tolerance` in the points' space; `toDevice`
     // takes the outline to device pixels when the points are still in the shape's space.
     void StrokeCollected(const LineStyle& style, double width, double tolerance,

@@ -95,9 +95,22 @@ void ShapeGeometry::Group(const Shape& shape) {
     tooFineFrom_ = std::numeric_limits<double>::infinity();
     curved_.clear();
     cuts_.clear();
+    extentX0 = extentY0 = 0;
+    extentX1 = extentY1 = -1;
+    bool any = false;
     for (size_t i = 0; i < shape.edges.size(); ++i) {
         const Edge& e = shape.edges[i];
-        if (!e.curved || e.fill0 == e.fill1) continue;
+        if (e.fill0 == e.fill1) continue;
+        const int32_t xs[] = {e.x0, e.x1, e.curved ? e.cx : e.x0};
+        const int32_t ys[] = {e.y0, e.y1, e.curved ? e.cy : e.y0};
+        const auto [minX, maxX] = std::minmax_element(xs, xs + 3);
+        const auto [minY, maxY] = std::minmax_element(ys, ys + 3);
+        extentX0 = any ? std::min<double>(extentX0, *minX) : *minX;
+        extentY0 = any ? std::min<double>(extentY0, *minY) : *minY;
+        extentX1 = any ? std::max<double>(extentX1, *maxX) : *maxX;
+        extentY1 = any ? std::max<double>(extentY1, *maxY) : *maxY;
+        any = true;
+        if (!e.curved) continue;
         curved_.push_back(static_cast<uint32_t>(i));
         cuts_.push_back(CutOf({static_cast<double>(e.x0), static_cast<double>(e.y0)},
                               {static_cast<double>(e.cx), static_cast<double>(e.cy)},

@@ -58,6 +58,9 @@ class ShapeGeometry {
     static constexpr uint32_t kRunLength = 32;
     std::vector<EdgeRun> groupRuns;
     std::vector<uint32_t> runStart;
+    // A box in the shape's units holding every point of its fill edges and their flattening
+    // (curves keep within their ends and control points); empty when there are none.
+    double extentX0 = 0, extentY0 = 0, extentX1 = -1, extentY1 = -1;
     // Whether fill style s (from 1) bounds anything.
     std::vector<bool> fillUsed;
     // Line styles 1..n: the indexes of their edges are lineEdges[lineStart[s] .. lineStart[s+1]),

@@ -92,5 +92,34 @@ TEST(ShapeGeometryTest, ZoomPastThePointBudgetLeavesNothingFlatThenFlattensAgain
     ExpectSameFlattening(shape, kept, 0.6);
 }
 
+TEST(ShapeGeometryTest, ExtentHoldsEveryFillEdgeWithItsControlPoints) {
+    // Lines of a shape that lands within range are added unchecked: the box must hold every
+    // point flattening can give, a curve's control point included, and needs nothing only
+    // stroked.
+    Shape shape;
+    shape.fills.resize(2);
+    shape.lines.resize(1);
+    shape.groups = {{2, 1}};
+    shape.edges.push_back(Curve(0, 0, -500, 900, 100, 0, 1, 2));
+    Edge line;
+    line.x0 = 100, line.y0 = 0, line.x1 = 0, line.y1 = -30;
+    line.fill0 = 1;
+    shape.edges.push_back(line);
+    Edge stroked = Curve(-90000, -90000, 90000, 90000, 80000, -80000, 0, 0);
+    stroked.line = 1;
+    shape.edges.push_back(stroked);
+    ShapeGeometry geometry;
+    geometry.Group(shape);
+    EXPECT_EQ(geometry.extentX0, -500);
+    EXPECT_EQ(geometry.extentY0, -30);
+    EXPECT_EQ(geometry.extentX1, 100);
+    EXPECT_EQ(geometry.extentY1, 900);
+
+    // A shape with no fill edge has an empty box.
+    shape.edges = {stroked};
+    geometry.Group(shape);
+    EXPECT_GT(geometry.extentX0, geometry.extentX1);
+}
+
 }  // namespace
 }  // namespace movie
