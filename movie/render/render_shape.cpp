@@ -136,6 +136,8 @@ ShapeDrawer::Prepared& ShapeDrawer::Prepare(const Shape& shape, const Matrix& to
     // Gradient ramps follow the colour transform; a mask's coverage needs none of them.
     if (fresh || (!masking && !SameColors(prepared->paintedWith, colors))) {
         prepared->slotOf.assign(shape.fills.size() + 1, kNoSlot);
+        prepared->solids.assign(shape.fills.size() + 1, {});
+        prepared->solidKnown.assign(shape.fills.size() + 1, 0);
         prepared->paints.clear();
         prepared->paintsAny.clear();
         prepared->paintedWith = colors;
@@ -335,11 +337,22 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
     for (uint32_t fill = first + 1; fill <= last; ++fill) {
         if (!geometry.fillUsed[fill]) continue;
         const FillStyle& style = shape.fills[fill - 1];
-        const bool painted =
-            prepareGradients && IsGradient(style.kind)
-                ? SetPreparedPaint(styles, shape, fill, toDevice, colors, target, prepared)
-                : SetPaint(styles,
-                           [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); });
+        bool painted = true;
+        if (prepareGradients && style.kind == FillKind::Solid) {
+            // Solid colours depend on the colour transform alone: detailed art has thousands,
+            // worked out once rather than every frame.
+            if (!prepared.solidKnown[fill]) {
+                prepared.solids[fill] = Premultiplied(Transformed(style.color, colors));
+                prepared.solidKnown[fill] = 1;
+            }
+            if (stylePaints_.size() <= styles) stylePaints_.resize(styles + 1);
+            stylePaints_[styles] = {prepared.solids[fill], nullptr};
+        } else if (prepareGradients && IsGradient(style.kind)) {
+            painted = SetPreparedPaint(styles, shape, fill, toDevice, colors, target, prepared);
+        } else {
+            painted =
+                SetPaint(styles, [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); });
+        }
         if (!painted) continue;
         styleFills_.push_back(fill);
         styleOf_[fill] = styles++;

@@ -120,8 +120,14 @@ class ShapeDrawer {
         std::vector<uint32_t> slotOf;  // fill index to its place in `paints`, or kNoSlot
         std::deque<Paint> paints;      // of the gradient fills
         std::vector<bool> paintsAny;   // whether each of `paints` paints anything
-        ColorTransform paintedWith;    // what the ramps of `paints` were built for
-        size_t Bytes() const { return geometry.Bytes() + paints.size() * sizeof(Paint); }
+        // The colour of each solid fill, by fill index, once worked out (`solidKnown`).
+        std::vector<PremultipliedColor> solids;
+        std::vector<uint8_t> solidKnown;
+        ColorTransform paintedWith;  // what the ramps of `paints` and `solids` were made for
+        size_t Bytes() const {
+            return geometry.Bytes() + paints.size() * sizeof(Paint) +
+                   solids.size() * (sizeof(PremultipliedColor) + 1);
+        }
     };
     static constexpr uint32_t kNoSlot = UINT32_MAX;
     // The prepared state of `shape` when `owner` holds it, else a scratch one made afresh.

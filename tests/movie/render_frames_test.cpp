@@ -88,6 +88,23 @@ TEST(RenderFrames, AShapeRedrawnFollowsItsMatrixColoursAndPictureSize) {
     EXPECT_EQ(At(replaced, 28, 8), kWhite);
 }
 
+TEST(RenderFrames, AShapeMovingEveryFrameFollowsItsColourTransform) {
+    // Moved every frame, the shape is drawn afresh each time, its solid colours kept from frame
+    // to frame only while its colour transform stays.
+    Scene scene(40, 20);
+    DisplayObject& box = scene.Place(1, scene.Add(Box(0, 0, 10, 10, kBlue)));
+    for (int frame = 0; frame < kRedraws; ++frame) {
+        box.matrix.tx = Tw(frame);
+        const bool red = frame % 3 == 2;
+        box.colorTransform = {};
+        if (red) {
+            box.colorTransform.mul[2] = 0;
+            box.colorTransform.add[0] = 255;
+        }
+        EXPECT_EQ(At(scene.Render(40, 20), frame + 5, 5), red ? kRed : kBlue) << frame;
+    }
+}
+
 TEST(RenderFrames, AGradientRedrawnFollowsItsColourTransform) {
     // A radial gradient, red at the centre to blue at the rim, over the whole stage.
     FillStyle fill;
