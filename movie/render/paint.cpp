@@ -34,42 +34,6 @@ bool Invert(const Matrix& m, Matrix& inverse) {
     return std::isfinite(inverse.tx) && std::isfinite(inverse.ty);
 }
 
-// Source-over of a premultiplied colour weighted by `weight` onto one RGBA pixel.
-inline void Over(uint8_t* pixel, PremultipliedColor c, uint32_t weight) {
-    uint32_t r = c.r, g = c.g, b = c.b, a = c.a;
-    if (weight != 255) {
-        r = MulDiv255(r, weight);
-        g = MulDiv255(g, weight);
-        b = MulDiv255(b, weight);
-        a = MulDiv255(a, weight);
-    }
-    if (a == 255) {
-        pixel[0] = static_cast<uint8_t>(r);
-        pixel[1] = static_cast<uint8_t>(g);
-        pixel[2] = static_cast<uint8_t>(b);
-        pixel[3] = 255;
-        return;
-    }
-    if (a == 0) return;
-    const uint32_t keep = 255 - a;
-    pixel[0] = static_cast<uint8_t>(r + MulDiv255(pixel[0], keep));
-    pixel[1] = static_cast<uint8_t>(g + MulDiv255(pixel[1], keep));
-    pixel[2] = static_cast<uint8_t>(b + MulDiv255(pixel[2], keep));
-    pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
-}
-
-inline PixelSum Lanes(PremultipliedColor c) {
-    return PixelSum{c.r} | PixelSum{c.g} << 16 | PixelSum{c.b} << 32 | PixelSum{c.a} << 48;
-}
-
-// MulDiv255 in each lane at once: a lane never holds more than 255 * 255 + 255 on the way, so
-// nothing carries into its neighbour.
-inline PixelSum MulDiv255Lanes(PixelSum lanes, uint32_t by) {
-    constexpr PixelSum kLow = 0x00ff00ff00ff00ffULL;
-    const PixelSum t = lanes * by + 0x0080008000800080ULL;
-    return ((t + ((t >> 8) & kLow)) >> 8) & kLow;
-}
-
 // `length` pixels covered whole by one colour: with nothing to fade it, an opaque colour
 // simply replaces what is there.
 void DepositWhole(const SpanOutput& out, int length, PremultipliedColor c) {
@@ -137,6 +101,14 @@ inline int AnchorOf(int column) {
     return column & ~(kAnchorEvery - 1);
 }
 
+// The colour a gradient's ramp gives position t of its axis.
+inline PremultipliedColor RampAt(const Paint& paint, double t) {
+    const RampSpot spot = LocateOnRamp(t, paint.spread, paint.antiAliased);
+    return paint.jumps[spot.first]
+               ? paint.ramp[spot.weight < 128 ? spot.first : spot.second]
+               : Blend(paint.ramp[spot.first], paint.ramp[spot.second], spot.weight);
+}
+
 // Calls take(i, colour) for each of `length` pixels of row `y` from column `x`.
 template <class Position, class Take>
 void ShadeEach(const Paint& paint, int x, int y, int length, Position position, Take take) {
@@ -155,14 +127,7 @@ void ShadeEach(const Paint& paint, int x, int y, int length, Position position, 
         double k = column - anchor;
         for (const int end = std::min(length, i + anchor + kAnchorEvery - column); i < end;
              ++i, k += 1) {
-            const double u = uAnchor + k * m.ux;
-            const double v = vAnchor + k * m.vx;
-            const RampSpot spot = LocateOnRamp(position(u, v), paint.spread, paint.antiAliased);
-            const PremultipliedColor color =
-                paint.jumps[spot.first]
-                    ? paint.ramp[spot.weight < 128 ? spot.first : spot.second]
-                    : Blend(paint.ramp[spot.first], paint.ramp[spot.second], spot.weight);
-            take(i, color);
+            take(i, RampAt(paint, position(uAnchor + k * m.ux, vAnchor + k * m.vx)));
         }
     }
 }
@@ -401,6 +366,34 @@ void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor*
                       [colors](int i, PremultipliedColor color) { colors[i] = color; });
 }
 
+PremultipliedColor ShadePixel(const Paint& paint, int x, int y) {
+    // As ShadeEach works out the pixel, to the last bit.
+    const PixelMapping& m = paint.mapping;
+    const double py = y + 0.5;
+    const int anchor = AnchorOf(x);
+    const double px = anchor + 0.5;
+    const double uAnchor = m.ux * px + m.uy * py + m.u0;
+    const double vAnchor = m.vx * px + m.vy * py + m.v0;
+    const double k = x - anchor;
+    const double u = uAnchor + k * m.ux;
+    const double v = vAnchor + k * m.vx;
+    switch (paint.kind) {
+        case Paint::Kind::LinearGradient:
+            return RampAt(paint, u);
+        case Paint::Kind::RadialGradient:
+            return RampAt(paint, std::sqrt(u * u + v * v));
+        case Paint::Kind::FocalGradient:
+            return RampAt(paint, FocalPosition(u, v, paint.focal));
+        case Paint::Kind::Solid:
+            return paint.color;
+        case Paint::Kind::Bitmap:
+            break;
+    }
+    PremultipliedColor color;
+    ShadeSpan(paint, x, y, 1, &color);
+    return color;
+}
+
 void AddShadedSpan(const PremultipliedColor* colors, int length, const uint8_t* coverage,
                    const SpanOutput& out) {
     for (int i = 0; i < length; ++i) Deposit(out, i, colors[i], coverage ? coverage[i] : 255);
@@ -417,18 +410,6 @@ void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,
 
 namespace {
 
-// Summed paint `sum` (not zero) source-over onto one pixel, weighted by `clip` when not null.
-inline void CompositeSum(PixelSum sum, uint8_t* pixel, const uint8_t* clip) {
-    // Rounding may push a fully shared pixel a step past opaque.
-    const uint32_t a = std::min<uint32_t>(static_cast<uint32_t>(sum >> 48), 255);
-    const PremultipliedColor c{
-        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(sum & 0xffff), a)),
-        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>((sum >> 16) & 0xffff), a)),
-        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>((sum >> 32) & 0xffff), a)),
-        static_cast<uint8_t>(a)};
-    Over(pixel, c, clip ? *clip : 255);
-}
-
 }  // namespace
 
 void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip) {
@@ -438,20 +419,6 @@ void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* c
         sums[i] = 0;
         CompositeSum(sum, pixels, clip ? clip + i : nullptr);
     }
-}
-
-void CompositeShared(const PremultipliedColor* colors, const uint8_t* coverage, int count,
-                     uint8_t* pixel, const uint8_t* clip) {
-    PixelSum sum = 0;
-    for (int i = 0; i < count; ++i) {
-        // All of the pixel: the only share there is.
-        if (coverage[i] == 255) {
-            Over(pixel, colors[i], clip ? *clip : 255);
-            return;
-        }
-        sum += MulDiv255Lanes(Lanes(colors[i]), coverage[i]);
-    }
-    if (sum != 0) CompositeSum(sum, pixel, clip);
 }
 
 void MergeSharedIntoMask(const uint8_t* coverage, int count, uint8_t* mask, const uint8_t* clip) {

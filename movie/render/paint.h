@@ -84,6 +84,8 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
 // The colour `paint` gives each of `length` pixels of row `y` from column `x`: what AddSpan
 // lays, worked out once so that it can be laid again (AddShadedSpan) while nothing changes.
 void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors);
+// ShadeSpan of the one pixel (x, y).
+PremultipliedColor ShadePixel(const Paint& paint, int x, int y);
 // AddSpan with each pixel's colour given.
 void AddShadedSpan(const PremultipliedColor* colors, int length, const uint8_t* coverage,
                    const SpanOutput& out);
@@ -96,10 +98,6 @@ void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,
 // mask coverage `clip` when there is one, and clears the sums.
 void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip);
 
-// One pixel that `count` regions share, each with its colour and its coverage 1..255: laid and
-// composited as AddSpan and CompositeSums would lay it, weighted by `clip` when not null.
-void CompositeShared(const PremultipliedColor* colors, const uint8_t* coverage, int count,
-                     uint8_t* pixel, const uint8_t* clip);
 // The same for one pixel of a mask's coverage.
 void MergeSharedIntoMask(const uint8_t* coverage, int count, uint8_t* mask, const uint8_t* clip);
 
@@ -126,6 +124,71 @@ inline void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint
 inline uint32_t MulDiv255(uint32_t a, uint32_t b) {
     const uint32_t t = a * b + 128;
     return (t + (t >> 8)) >> 8;
+}
+
+// Source-over of a premultiplied colour weighted by `weight` onto one RGBA pixel.
+inline void Over(uint8_t* pixel, PremultipliedColor c, uint32_t weight) {
+    uint32_t r = c.r, g = c.g, b = c.b, a = c.a;
+    if (weight != 255) {
+        r = MulDiv255(r, weight);
+        g = MulDiv255(g, weight);
+        b = MulDiv255(b, weight);
+        a = MulDiv255(a, weight);
+    }
+    if (a == 255) {
+        pixel[0] = static_cast<uint8_t>(r);
+        pixel[1] = static_cast<uint8_t>(g);
+        pixel[2] = static_cast<uint8_t>(b);
+        pixel[3] = 255;
+        return;
+    }
+    if (a == 0) return;
+    const uint32_t keep = 255 - a;
+    pixel[0] = static_cast<uint8_t>(r + MulDiv255(pixel[0], keep));
+    pixel[1] = static_cast<uint8_t>(g + MulDiv255(pixel[1], keep));
+    pixel[2] = static_cast<uint8_t>(b + MulDiv255(pixel[2], keep));
+    pixel[3] = static_cast<uint8_t>(a + MulDiv255(pixel[3], keep));
+}
+
+inline PixelSum Lanes(PremultipliedColor c) {
+    return PixelSum{c.r} | PixelSum{c.g} << 16 | PixelSum{c.b} << 32 | PixelSum{c.a} << 48;
+}
+
+// MulDiv255 in each lane at once: a lane never holds more than 255 * 255 + 255 on the way, so
+// nothing carries into its neighbour.
+inline PixelSum MulDiv255Lanes(PixelSum lanes, uint32_t by) {
+    constexpr PixelSum kLow = 0x00ff00ff00ff00ffULL;
+    const PixelSum t = lanes * by + 0x0080008000800080ULL;
+    return ((t + ((t >> 8) & kLow)) >> 8) & kLow;
+}
+
+// Summed paint `sum` (not zero) source-over onto one pixel, weighted by `clip` when not null.
+inline void CompositeSum(PixelSum sum, uint8_t* pixel, const uint8_t* clip) {
+    // Rounding may push a fully shared pixel a step past opaque.
+    const uint32_t a = std::min<uint32_t>(static_cast<uint32_t>(sum >> 48), 255);
+    const PremultipliedColor c{
+        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(sum & 0xffff), a)),
+        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>((sum >> 16) & 0xffff), a)),
+        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>((sum >> 32) & 0xffff), a)),
+        static_cast<uint8_t>(a)};
+    Over(pixel, c, clip ? *clip : 255);
+}
+
+// One pixel that `count` regions share, each with its colour and its coverage 1..255: laid and
+// composited as AddSpan and CompositeSums would lay it, weighted by `clip` when not null. Inline:
+// detailed art shares tens of thousands of pixels a frame, a few regions each.
+inline void CompositeShared(const PremultipliedColor* colors, const uint8_t* coverage, int count,
+                     uint8_t* pixel, const uint8_t* clip) {
+    PixelSum sum = 0;
+    for (int i = 0; i < count; ++i) {
+        // All of the pixel: the only share there is.
+        if (coverage[i] == 255) {
+            Over(pixel, colors[i], clip ? *clip : 255);
+            return;
+        }
+        sum += MulDiv255Lanes(Lanes(colors[i]), coverage[i]);
+    }
+    if (sum != 0) CompositeSum(sum, pixel, clip);
 }
 
 }  // namespace movie

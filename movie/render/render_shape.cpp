@@ -688,7 +688,7 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
             uint8_t* pixel = target.picture->Pixel(x, y);
             for (int i = 0; i < length; ++i, pixel += 4) {
                 for (int k = 0; k < count && anyGradient; ++k) {
-                    if (gradients[k]) ShadeSpan(*gradients[k], x + i, y, 1, &colors[k]);
+                    if (gradients[k]) colors[k] = ShadePixel(*gradients[k], x + i, y);
                 }
                 CompositeShared(colors, coverage, count, pixel, clip ? clip + i : nullptr);
             }
