@@ -109,15 +109,33 @@ void MergeSumsIntoMask(PixelSum* sums, uint8_t* mask, int length, const uint8_t*
 // is one, as MergeSumsIntoMask would merge them one region's paint at a time.
 void MergeWholeIntoMask(uint8_t* mask, int length, const uint8_t* clip);
 
+// The four bytes of the RGBA pixel (r, g, b, a) as one word, in the order they lie in a row.
+inline uint32_t PixelWord(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint8_t bytes[4] = {r, g, b, a};
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// Sets `count` RGBA pixels to `word` (see PixelWord).
+inline void FillPixels(uint8_t* pixels, size_t count, uint32_t word) {
+    // Four pixels a store, then two, then one: rows of one colour are most of what a frame
+    // writes, a few pixels to a few dozen at a time. Both halves of `pair` are the pixel, which
+    // makes it the same in either byte order.
+    const uint64_t pair = word | uint64_t{word} << 32;
+    const uint64_t quad[2] = {pair, pair};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(pixels + 4 * i, quad, 16);
+    if (i + 2 <= count) {
+        std::memcpy(pixels + 4 * i, &pair, 8);
+        i += 2;
+    }
+    if (i < count) std::memcpy(pixels + 4 * i, &word, 4);
+}
+
 // Sets `count` RGBA pixels to the opaque colour (r, g, b).
 inline void FillOpaque(uint8_t* pixels, size_t count, uint8_t r, uint8_t g, uint8_t b) {
-    // Two pixels a word: rows of one colour are most of what a frame writes.
-    const uint8_t bytes[8] = {r, g, b, 255, r, g, b, 255};
-    uint64_t pair;
-    std::memcpy(&pair, bytes, 8);
-    size_t i = 0;
-    for (; i + 2 <= count; i += 2) std::memcpy(pixels + 4 * i, &pair, 8);
-    if (i < count) std::memcpy(pixels + 4 * i, &pair, 4);
+    FillPixels(pixels, count, PixelWord(r, g, b, 255));
 }
 
 // a * b / 255, rounded.

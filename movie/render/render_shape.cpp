@@ -81,7 +81,7 @@ bool ShapeDrawer::SetPaint(uint32_t style, Make make) {
     Paint& paint = gradients_[gradientsUsed_];
     if (!make(paint)) return false;
     if (paint.kind == Paint::Kind::Solid) {
-        stylePaints_[style] = {paint.color, nullptr};
+        stylePaints_[style] = SolidStyle(paint.color);
     } else {
         stylePaints_[style] = {{}, &paint};
         ++gradientsUsed_;
@@ -106,7 +106,7 @@ bool ShapeDrawer::SetPreparedPaint(uint32_t style, const Shape& shape, uint32_t 
     if (!prepared.paintsAny[slot]) return false;
     const Paint& paint = prepared.paints[slot];
     if (paint.kind == Paint::Kind::Solid) {
-        stylePaints_[style] = {paint.color, nullptr};
+        stylePaints_[style] = SolidStyle(paint.color);
     } else {
         stylePaints_[style] = {{}, &paint};
     }
@@ -346,7 +346,7 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
                 prepared.solidKnown[fill] = 1;
             }
             if (stylePaints_.size() <= styles) stylePaints_.resize(styles + 1);
-            stylePaints_[styles] = {prepared.solids[fill], nullptr};
+            stylePaints_[styles] = SolidStyle(prepared.solids[fill]);
         } else if (prepareGradients && IsGradient(style.kind)) {
             painted = SetPreparedPaint(styles, shape, fill, toDevice, colors, target, prepared);
         } else {
@@ -657,8 +657,7 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
         const auto whole = [&](int y, uint32_t style, int x, int length) {
             const StylePaint& paint = stylePaints_[style];
             if (straightOnto && !paint.gradient && paint.color.a == 255) {
-                FillOpaque(target.picture->Pixel(x, y), static_cast<size_t>(length), paint.color.r,
-                           paint.color.g, paint.color.b);
+                FillPixels(target.picture->Pixel(x, y), static_cast<size_t>(length), paint.opaque);
                 return;
             }
             emit(y, style, x, length, nullptr, true);

@@ -185,7 +185,11 @@ class ShapeDrawer {
     struct StylePaint {
         PremultipliedColor color;
         const Paint* gradient = nullptr;  // none for a solid colour
+        uint32_t opaque = 0;  // the colour as a pixel word when it is opaque (see PixelWord)
     };
+    static StylePaint SolidStyle(PremultipliedColor color) {
+        return {color, nullptr, PixelWord(color.r, color.g, color.b, 255)};
+    }
     // Prepares the paint of `style` by `make` (a Paint& -> bool, as MakePaint); false when the
     // style paints nothing.
     template <class Make>
