@@ -223,7 +223,10 @@ void Rasterizer::RadixSortByPosition(std::vector<Crossing>& crossings) {
     const int lowBits = (bits + 1) / 2;
     const uint32_t lowMask = (1u << lowBits) - 1;
     const size_t lowSize = size_t{1} << lowBits, highSize = size_t{1} << (bits - lowBits);
-    uint32_t low[256] = {}, high[256] = {};
+    // Only the counters this target's positions can reach are cleared.
+    uint32_t low[256], high[256];
+    std::fill_n(low, lowSize, 0u);
+    std::fill_n(high, highSize, 0u);
     for (const Crossing& c : crossings) {
         const uint32_t key = static_cast<uint32_t>(c.position) >> shift;
         ++low[key & lowMask];
