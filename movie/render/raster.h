@@ -336,18 +336,26 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
         at[l] = lineChanges_[l].data();
         style[l] = kNoStyle;
     }
-    // Takes each line past its changes up to and including `position`. Which lines change is
-    // as good as random: each line is stepped past one change or none without a jump, and only
-    // a line with more changes there takes the step again.
+    // Where the next change of any line lies.
+    const auto nextChange = [&] {
+        return std::min(std::min(at[0]->position, at[1]->position),
+                        std::min(at[2]->position, at[3]->position));
+    };
+    // Takes each line past its changes up to and including `position`, and answers where the
+    // next change lies. Which lines change is as good as random: each line is stepped past one
+    // change or none without a jump, and only a line with more changes there takes the step
+    // again.
     const auto passChanges = [&](int position) {
+        int next;
         do {
             for (int l = 0; l < kLinesPerRow; ++l) {
                 const bool pass = at[l]->position <= position;
                 style[l] = pass ? at[l]->style : style[l];
                 at[l] += pass ? 1 : 0;
             }
-        } while (std::min(std::min(at[0]->position, at[1]->position),
-                          std::min(at[2]->position, at[3]->position)) <= position);
+            next = nextChange();
+        } while (next <= position);
+        return next;
     };
     uint32_t styles[kMostShares];
     uint8_t coverage[kMostShares];
@@ -373,14 +381,11 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
         shared(y, x, stop - x, styles, coverage, count);
     };
     int x = 0;
-    for (;;) {
-        const int change = std::min(std::min(at[0]->position, at[1]->position),
-                                    std::min(at[2]->position, at[3]->position));
-        if (change == INT32_MAX) return;
+    for (int change = nextChange(); change != INT32_MAX;) {
         if ((change >> 4) > x) lay(x, change >> 4);
         x = change >> 4;
         if ((change & 15) == 0) {
-            passChanges(change);
+            change = passChanges(change);
             continue;
         }
         // A change inside pixel x: each line's style at the pixel's left, then each change up
@@ -449,7 +454,7 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             coverage[shares++] = static_cast<uint8_t>(value);
         }
         if (shares > 0) shared(y, x, 1, styles, coverage, shares);
-        passChanges(right);
+        change = passChanges(right);
         ++x;
     }
 }
