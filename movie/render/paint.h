@@ -196,7 +196,7 @@ inline void CompositeSum(PixelSum sum, uint8_t* pixel, const uint8_t* clip) {
 // composited as AddSpan and CompositeSums would lay it, weighted by `clip` when not null. Inline:
 // detailed art shares tens of thousands of pixels a frame, a few regions each.
 inline void CompositeShared(const PremultipliedColor* colors, const uint8_t* coverage, int count,
-                     uint8_t* pixel, const uint8_t* clip) {
+                            uint8_t* pixel, const uint8_t* clip) {
     PixelSum sum = 0;
     for (int i = 0; i < count; ++i) {
         // All of the pixel: the only share there is.

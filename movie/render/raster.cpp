@@ -157,7 +157,8 @@ void Rasterizer::CollectCrossingsAs(double sampleY) {
     for (size_t i = 0, n = crossings_.size(); i < n; ++i) {
         const uint32_t index = crossings[i].segment;
         const Segment& s = segments[index];
-        crossings[kept] = {SamplePosition<antiAliased>(s.xTop + (sampleY - s.yTop) * s.dxdy), index};
+        crossings[kept] = {SamplePosition<antiAliased>(s.xTop + (sampleY - s.yTop) * s.dxdy),
+                           index};
         kept += s.yBottom > sampleY ? 1 : 0;
     }
     crossings_.resize(kept);

@@ -265,7 +265,9 @@ inline double Rasterizer::OnAliasedGrid(double v) {
     maxY_ = std::max(maxY_, y1);
 }
 
-[[gnu::always_inline]] inline void Rasterizer::AddSharedLineWithin(Point from, Point to, uint32_t style, uint32_t otherStyle) {
+[[gnu::always_inline]] inline void Rasterizer::AddSharedLineWithin(Point from, Point to,
+                                                                   uint32_t style,
+                                                                   uint32_t otherStyle) {
     AddTameLine(from.x, from.y, to.x, to.y, style, otherStyle);
 }
 

@@ -350,8 +350,8 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
         } else if (prepareGradients && IsGradient(style.kind)) {
             painted = SetPreparedPaint(styles, shape, fill, toDevice, colors, target, prepared);
         } else {
-            painted =
-                SetPaint(styles, [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); });
+            painted = SetPaint(
+                styles, [&](Paint& p) { return FillPaint(style, toDevice, colors, target, p); });
         }
         if (!painted) continue;
         styleFills_.push_back(fill);
@@ -445,12 +445,9 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
 
 // Inlined into the loop over a shape's edges: called apart, the point passed in two registers
 // was packed through memory and read back whole, a stall for every edge.
-[[gnu::always_inline]] inline void ShapeDrawer::AddFlattened(Point from,
-                                                             std::span<const Point> points,
-                                                             const Matrix& toDevice, uint32_t style,
-                                                             uint32_t otherStyle,
-                                                             const DrawTarget& target,
-                                                             bool within) {
+[[gnu::always_inline]] inline void ShapeDrawer::AddFlattened(
+    Point from, std::span<const Point> points, const Matrix& toDevice, uint32_t style,
+    uint32_t otherStyle, const DrawTarget& target, bool within) {
     // Most edges of detailed art are one segment after flattening: added as AddSharedPath would
     // add it, without the copy.
     if (points.size() == 1) {

@@ -118,8 +118,8 @@ void ShapeGeometry::Group(const Shape& shape) {
     }
     strays_.resize(cuts_.size());
     for (size_t k = 0; k < cuts_.size(); ++k) {
-        strays_[k] = std::isfinite(cuts_[k].bend) ? cuts_[k].stray
-                                                  : std::numeric_limits<double>::infinity();
+        strays_[k] =
+            std::isfinite(cuts_[k].bend) ? cuts_[k].stray : std::numeric_limits<double>::infinity();
     }
     edgeCount_ = shape.edges.size();
 }
@@ -204,8 +204,7 @@ bool ShapeGeometry::FlattenAll(const Shape& shape, double scale, double inShape)
 size_t ShapeGeometry::Bytes() const {
     return points_.size() * sizeof(Point) + fillUsed.size() / 8 + count_.size() * sizeof(uint16_t) +
            cuts_.size() * sizeof(CurveCut) + strays_.size() * sizeof(double) +
-           curved_.size() * sizeof(uint32_t) +
-           groupRuns.size() * sizeof(EdgeRun) +
+           curved_.size() * sizeof(uint32_t) + groupRuns.size() * sizeof(EdgeRun) +
            (start_.size() + groupStart.size() + groupEdges.size() + runStart.size() +
             lineStart.size() + lineEdges.size()) *
                sizeof(uint32_t);
