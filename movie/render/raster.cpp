@@ -54,11 +54,6 @@ void Rasterizer::AddSharedLine(Point from, Point to, uint32_t style, uint32_t ot
     AddTameLine(Tame(from.x), Tame(from.y), Tame(to.x), Tame(to.y), style, otherStyle);
 }
 
-void Rasterizer::AddSharedPath(const Point* points, size_t count, uint32_t style,
-                               uint32_t otherStyle) {
-    for (size_t i = 1; i < count; ++i) AddSharedLine(points[i - 1], points[i], style, otherStyle);
-}
-
 void Rasterizer::AddPolygon(const Polyline& points, uint32_t style) {
     if (points.size() < 2) return;
     for (size_t i = 1; i < points.size(); ++i) AddLine(points[i - 1], points[i], style);

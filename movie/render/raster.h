@@ -39,9 +39,6 @@ class Rasterizer {
     static constexpr double kWithin = 1e7;
     void AddSharedLineWithin(Point from, Point to, uint32_t style, uint32_t otherStyle);
 
-    // The lines joining `points` one after another, each as AddSharedLine adds it.
-    void AddSharedPath(const Point* points, size_t count, uint32_t style, uint32_t otherStyle);
-
     static constexpr uint32_t kNoStyle = UINT32_MAX;
     // A closed polygon: the last point joins the first.
     void AddPolygon(const Polyline& points, uint32_t style = 0);
@@ -124,9 +121,7 @@ class Rasterizer {
     // AddSharedLine once its points are known to be finite and in range.
     void AddTameLine(double x0, double y0, double x1, double y1, uint32_t style,
                      uint32_t otherStyle);
-    // The smallest whole number at or above `v`, which lies well inside the range of an int64.
     static double Ceiling(double v);
-    // `v` on the grid of points aliased sweeps take.
     static double OnAliasedGrid(double v);
     // The first sample line at or below `y`, and its number counted from the target's top.
     double FirstSampleLineFrom(double y, int32_t& number) const;

@@ -448,7 +448,7 @@ void ShapeDrawer::AddCurve(Point from, Point control, Point to, uint32_t style, 
 [[gnu::always_inline]] inline void ShapeDrawer::AddFlattened(
     Point from, std::span<const Point> points, const Matrix& toDevice, uint32_t style,
     uint32_t otherStyle, const DrawTarget& target, bool within) {
-    // Most edges of detailed art are one segment after flattening: added as AddSharedPath would
+    // Most edges of detailed art are one segment after flattening: added as the loop below would
     // add it, without the copy.
     if (points.size() == 1) {
         Point to = Apply(toDevice, points[0].x, points[0].y);
