@@ -116,11 +116,6 @@ void ShapeGeometry::Group(const Shape& shape) {
                               {static_cast<double>(e.cx), static_cast<double>(e.cy)},
                               {static_cast<double>(e.x1), static_cast<double>(e.y1)}));
     }
-    strays_.resize(cuts_.size());
-    for (size_t k = 0; k < cuts_.size(); ++k) {
-        strays_[k] =
-            std::isfinite(cuts_[k].bend) ? cuts_[k].stray : std::numeric_limits<double>::infinity();
-    }
     edgeCount_ = shape.edges.size();
 }
 
@@ -145,7 +140,6 @@ bool ShapeGeometry::Flatten(const Shape& shape, double scale, double tolerance) 
     // more moves to the end.
     for (size_t k = 0; k < curved_.size(); ++k) {
         const uint32_t i = curved_[k];
-        if (strays_[k] <= inShape && count_[i] == 1) continue;
         const int pieces = PiecesFor(cuts_[k], inShape);
         if (pieces == count_[i]) continue;
         if (pieces > count_[i]) {
@@ -203,8 +197,7 @@ bool ShapeGeometry::FlattenAll(const Shape& shape, double scale, double inShape)
 
 size_t ShapeGeometry::Bytes() const {
     return points_.size() * sizeof(Point) + fillUsed.size() / 8 + count_.size() * sizeof(uint16_t) +
-           cuts_.size() * sizeof(CurveCut) + strays_.size() * sizeof(double) +
-           curved_.size() * sizeof(uint32_t) + groupRuns.size() * sizeof(EdgeRun) +
+           cuts_.size() * sizeof(CurveCut) + curved_.size() * sizeof(uint32_t) + groupRuns.size() * sizeof(EdgeRun) +
            (start_.size() + groupStart.size() + groupEdges.size() + runStart.size() +
             lineStart.size() + lineEdges.size()) *
                sizeof(uint32_t);

@@ -84,10 +84,6 @@ class ShapeGeometry {
     // The curved fill edges, and how each is cut (see CutOf).
     std::vector<uint32_t> curved_;
     std::vector<CurveCut> cuts_;
-    // How far each curve strays from its chord (infinity for one PiecesFor must always look at):
-    // one straying no further than the tolerance is one piece, as most curves are at most zooms,
-    // and one that is one piece already is passed over on this alone.
-    std::vector<double> strays_;
     // Points of curves that have since moved to the end of `points_` or lost pieces: once they
     // outnumber the rest, all is flattened anew.
     size_t unused_ = 0;
