@@ -408,10 +408,6 @@ void AddSolidSpan(PremultipliedColor color, int length, const uint8_t* coverage,
     for (int i = 0; i < length; ++i) Deposit(out, i, color, coverage[i]);
 }
 
-namespace {
-
-}  // namespace
-
 void CompositeSums(PixelSum* sums, uint8_t* pixels, int length, const uint8_t* clip) {
     for (int i = 0; i < length; ++i, pixels += 4) {
         const PixelSum sum = sums[i];

@@ -319,8 +319,8 @@ template <FillRule rule>
 
 template <FillRule rule, bool byLine>
 void Rasterizer::WalkCrossingsUnder(int line) {
-    // Each crossing lets in at most two styles and ends at most one run, so the lists are sized
-    // once and written without a check on every step.
+    // Each crossing lets in at most two styles, so the list of those inside is sized once and
+    // written without a check on every step.
     if (inside_.size() < 2 * crossings_.size()) inside_.resize(2 * crossings_.size());
     uint32_t* inside = inside_.data();
     size_t insideCount = 0;
