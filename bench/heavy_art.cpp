@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 
 namespace bench {
 

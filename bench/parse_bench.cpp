@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 
 namespace {
 

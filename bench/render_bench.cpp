@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "heavy_art.h"
-#include "movie/movie_player.h"
-#include "movie/parse.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
 #include "movie/render/render.h"
 
 namespace {

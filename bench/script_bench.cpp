@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "movie/action_writer.h"
+#include "movie/format/action_writer.h"
 #include "movie/image.h"
-#include "movie/movie_player.h"
-#include "movie/parse.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
 #include "movie/render/render.h"
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 
 namespace {
 

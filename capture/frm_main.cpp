@@ -6,9 +6,9 @@
 #include "capture/capture_run.h"
 #include "capture/frm_shot.h"
 #include "capture/preview_camera.h"
-#include "common/common_dialog.h"
+#include "dialogs/common_dialog.h"
 #include "common/file_system.h"
-#include "common/folder_browser.h"
+#include "dialogs/folder_browser.h"
 #include "common/number_text.h"
 #include "common/path_text.h"
 

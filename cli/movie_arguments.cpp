@@ -4,7 +4,7 @@
 
 #include "cli/arguments.h"
 #include "common/utf8.h"
-#include "movie/parse.h"
+#include "movie/format/parse.h"
 
 namespace cli {
 

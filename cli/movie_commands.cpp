@@ -18,9 +18,9 @@
 #include "common/utf8.h"
 #include "controls/headless_flash_control.h"
 #include "movie/image.h"
-#include "movie/image_file.h"
-#include "movie/movie_player.h"
-#include "movie/parse.h"
+#include "movie/format/image_file.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
 #include "movie/timeline.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "cli/commands.h"
 #include "common/file.h"
 #include "common/utf8.h"
-#include "movie/sample_movie.h"
+#include "movie/format/sample_movie.h"
 
 namespace cli {
 

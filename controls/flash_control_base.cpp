@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "movie/parse.h"
+#include "movie/format/parse.h"
 
 namespace controls {
 

@@ -10,7 +10,7 @@
 
 #include "controls/flash_control.h"
 #include "movie/image.h"
-#include "movie/movie_player.h"
+#include "movie/playback/movie_player.h"
 
 namespace controls {
 

@@ -4,7 +4,7 @@
 
 #include "common/file.h"
 #include "common/file_system.h"
-#include "movie/image_file.h"
+#include "movie/format/image_file.h"
 
 namespace controls {
 

@@ -6,9 +6,9 @@
 #include "movie/bitmap/image_decoder.h"
 #include "movie/bitmap/jpeg_stream.h"
 #include "movie/bitmap/lossless.h"
-#include "movie/inflate.h"
-#include "movie/parse_context.h"
-#include "movie/swf_writer.h"
+#include "movie/format/inflate.h"
+#include "movie/format/parse_context.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 

@@ -2,8 +2,8 @@
 // states are laid out as one-frame timelines, which is how a button shows each. The actions are
 // kept with the transitions they answer.
 
-#include "movie/parse_context.h"
-#include "movie/swf_writer.h"
+#include "movie/format/parse_context.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 

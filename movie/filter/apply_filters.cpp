@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "movie/filter/blur.h"
-#include "movie/render/gradient.h"
-#include "movie/render/paint.h"
+#include "movie/paint/gradient.h"
+#include "movie/paint/paint.h"
 
 namespace movie {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "movie/bit_reader.h"
+#include "movie/format/bit_reader.h"
 #include "movie/filter/filters.h"
 
 namespace movie {

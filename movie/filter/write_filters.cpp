@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "movie/filter/filters.h"
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 

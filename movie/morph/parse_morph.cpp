@@ -1,10 +1,10 @@
-#include "movie/morph/parse_morph.h"
+#include "movie/format/parse_context.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "movie/shape_records.h"
-#include "movie/swf_writer.h"
+#include "movie/format/shape_records.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 

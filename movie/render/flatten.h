@@ -8,7 +8,7 @@
 // curve that strays no further than the tolerance from its chord stays one piece. Only the tip of
 // a turn a few times tighter than the tolerance may stray further (see kTipFrom).
 
-#include "movie/render/geometry.h"
+#include "movie/geometry.h"
 
 namespace movie {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "movie/render/paint.h"
+#include "movie/paint/paint.h"
 
 namespace movie {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "movie/render/geometry.h"
+#include "movie/geometry.h"
 
 namespace movie {
 

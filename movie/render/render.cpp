@@ -14,7 +14,7 @@
 #include "movie/render/layer_blend.h"
 #include "movie/render/render_shape.h"
 #include "movie/render/render_text.h"
-#include "movie/render/render_transform.h"
+#include "movie/transform.h"
 
 namespace movie {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "movie/render/flatten.h"
-#include "movie/render/render_transform.h"
+#include "movie/transform.h"
 #include "movie/render/stroke.h"
 
 namespace movie {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "movie/render/geometry.h"
+#include "movie/geometry.h"
 #include "movie/image.h"
 #include "movie/model.h"
-#include "movie/render/paint.h"
+#include "movie/paint/paint.h"
 #include "movie/render/raster.h"
 #include "movie/render/shape_geometry.h"
 

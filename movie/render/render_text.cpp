@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "movie/render/render_transform.h"
+#include "movie/transform.h"
 
 namespace movie {
 

@@ -13,7 +13,7 @@
 
 #include "movie/model.h"
 #include "movie/render/flatten.h"
-#include "movie/render/geometry.h"
+#include "movie/geometry.h"
 
 namespace movie {
 

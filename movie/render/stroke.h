@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "movie/render/geometry.h"
+#include "movie/geometry.h"
 #include "movie/model.h"
 
 namespace movie {

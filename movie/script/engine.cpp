@@ -15,11 +15,7 @@ ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineS
                            ScriptOutput output, ScriptLimits limits)
     : movie_(movie), runner_(runner), root_(root), output_(std::move(output)),
       vm_(movie.version, *this, limits) {
-    InstallMovieClipBuiltins(vm_, *this);
-    InstallTextFieldBuiltins(vm_);
-    InstallColorBuiltins(vm_);
-    InstallButtonBuiltins(vm_);
-    InstallDrawingBuiltins(vm_, vm_.ClipProto());
+    InstallPlayerBuiltins(vm_, *this);
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
     rootObject_->clipId = 1;
     clips_[1] = ClipInfo{rootObject_, nullptr};

@@ -211,18 +211,12 @@ inline uint64_t ClipOf(Vm& vm, const Value& self) {
     return vm.Host().ClipAlive(self.object->clipId) ? self.object->clipId : 0;
 }
 
-void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);
-void InstallColorBuiltins(Vm& vm);
-void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
-// TextField, TextFormat and Selection; after the MovieClip ones (createTextField joins them).
-void InstallTextFieldBuiltins(Vm& vm);
+// The player's own objects (MovieClip, TextField, Color, Button, drawing), defined with the
+// built-in objects, in builtins/.
+void InstallPlayerBuiltins(Vm& vm, ScriptEngine& engine);
 // A clip, field or button made invisible loses the focus it had.
 void FocusHidden(Vm& vm, uint64_t clipId);
 // What Selection.getFocus names, or null.
 Object* FocusedObject(Vm& vm);
-// The Button class: its prototype is the one button instances get.
-void InstallButtonBuiltins(Vm& vm);
-// The tabIndex accessors of clips and buttons, on `proto` with the property flags `flags`.
-void DefineTabIndex(Vm& vm, Object* proto, uint32_t flags);
 
 }  // namespace movie::script

@@ -834,26 +834,4 @@ void Vm::Collect(const std::vector<Object*>& extraRoots) {
     std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return !o->marked; });
 }
 
-void Vm::InstallBuiltins() {
-    objectProto_ = Allocate(ObjectKind::Plain, nullptr);
-    functionProto_ = Allocate(ObjectKind::Plain, objectProto_);
-    global_ = Allocate(ObjectKind::Plain, nullptr);  // _global inherits nothing
-    arrayProto_ = Allocate(ObjectKind::Array, objectProto_);
-    arrayProto_->primitive = Value::Number(0);
-    InstallObjectBuiltins(*this);
-    InstallFunctionBuiltins(*this);
-    InstallArrayBuiltins(*this);
-    InstallStringBuiltins(*this);
-    InstallNumberBuiltins(*this);
-    InstallGlobalFunctions(*this);
-    InstallErrorBuiltins(*this);
-    InstallMiscBuiltins(*this);
-    InstallGeomBuiltins(*this);
-    InstallXmlBuiltins(*this);
-    InstallFilterBuiltins(*this);
-    InstallRectangleBuiltins(*this);
-    InstallBitmapDataBuiltins(*this);
-    InstallAsNative(*this);
-}
-
 }  // namespace movie::script

@@ -233,6 +233,8 @@ class Vm {
     friend class Interpreter;
 
   private:
+    // Makes the prototypes every object builds on and installs the standard objects; defined
+    // with them, in builtins/.
     void InstallBuiltins();
     Value GetProperty(Object* object, const Value& self, std::string_view name, bool& found);
     // What a watcher is told a property held: its value without calling a getter.
@@ -262,25 +264,6 @@ class Vm {
     bool aborted_ = false;
     std::vector<Value*> tempRoots_;
 };
-
-// Built-in families, each in its own file.
-void InstallObjectBuiltins(Vm& vm);
-void InstallFunctionBuiltins(Vm& vm);
-void InstallArrayBuiltins(Vm& vm);
-void InstallStringBuiltins(Vm& vm);
-void InstallNumberBuiltins(Vm& vm);  // Number, Boolean, Math
-void InstallGlobalFunctions(Vm& vm);
-void InstallErrorBuiltins(Vm& vm);
-void InstallMiscBuiltins(Vm& vm);
-void InstallGeomBuiltins(Vm& vm);
-void InstallXmlBuiltins(Vm& vm);  // XML, XMLNode
-void InstallFilterBuiltins(Vm& vm);  // flash.filters, after flash.geom
-void InstallRectangleBuiltins(Vm& vm);  // flash.geom.Rectangle
-void InstallBitmapDataBuiltins(Vm& vm);  // flash.display.BitmapData
-// A flash.geom.Point or Rectangle, made as `new` makes them.
-Value NewGeomPoint(Vm& vm, double x, double y);
-Value NewGeomRectangle(Vm& vm, double x, double y, double width, double height);
-void InstallAsNative(Vm& vm);     // after the global functions it hands out  // flash.geom  // Key, Mouse, Stage, System, AsBroadcaster, Color...
 
 // Argument n, or undefined.
 inline Value Arg(Args args, size_t n) {

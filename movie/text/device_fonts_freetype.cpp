@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "movie/render/geometry.h"
-#include "movie/swf_writer.h"
+#include "movie/geometry.h"
+#include "movie/format/swf_writer.h"
 #include "movie/text/device_fonts.h"
 
 namespace movie {

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 #include "movie/text/device_fonts.h"
 
 namespace movie {

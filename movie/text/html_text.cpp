@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "movie/text/text_strings.h"
+#include "movie/format/text_strings.h"
 
 namespace movie {
 

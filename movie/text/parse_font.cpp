@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "movie/shape_records.h"
-#include "movie/swf_writer.h"
+#include "movie/format/shape_records.h"
+#include "movie/format/swf_writer.h"
 #include "movie/text/parse_text.h"
-#include "movie/text/text_strings.h"
+#include "movie/format/text_strings.h"
 
 namespace movie {
 

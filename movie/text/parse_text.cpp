@@ -1,7 +1,7 @@
 #include "movie/text/parse_text.h"
 
-#include "movie/swf_writer.h"
-#include "movie/text/text_strings.h"
+#include "movie/format/swf_writer.h"
+#include "movie/format/text_strings.h"
 
 namespace movie {
 

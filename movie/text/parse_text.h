@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "movie/bit_reader.h"
+#include "movie/format/bit_reader.h"
 #include "movie/model.h"
-#include "movie/parse_context.h"
+#include "movie/format/parse_context.h"
 
 namespace movie {
 
@@ -19,14 +19,5 @@ std::optional<uint16_t> FontInfoId(BitReader body);
 // DefineText or DefineText2; glyphs counted against the edge budget.
 std::optional<StaticText> ParseDefineText(BitReader& body, uint16_t code, ParseContext& context);
 std::optional<EditText> ParseDefineEditText(BitReader& body, uint8_t version);
-
-}  // namespace movie
-
-namespace movie {
-
-// Reads one text tag (any of the above) into the movie's dictionary, laying texts out with
-// the fonts defined so far. False once a budget is spent.
-bool ReadTextTag(uint16_t code, BitReader& body, Movie& movie, ParseContext& context);
-bool IsTextTag(uint16_t code);
 
 }  // namespace movie

@@ -1,4 +1,4 @@
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 #include "movie/text/parse_text.h"
 #include "movie/text/text_layout.h"
 

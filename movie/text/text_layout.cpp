@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "movie/render/render_transform.h"
-#include "movie/swf_writer.h"
+#include "movie/transform.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 

@@ -10,8 +10,8 @@
 
 #include "bitmap_reader.h"
 #include "controls/headless_flash_control.h"
-#include "movie/image_file.h"
-#include "movie/sample_movie.h"
+#include "movie/format/image_file.h"
+#include "movie/format/sample_movie.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
 

@@ -20,7 +20,7 @@
 #include "fakes/capture_fakes.h"
 #include "fakes/fake_controls.h"
 #include "fakes/map_settings_store.h"
-#include "movie/sample_movie.h"
+#include "movie/format/sample_movie.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
 

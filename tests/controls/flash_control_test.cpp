@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/headless_flash_control.h"
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "movie/image_file.h"
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/format/image_file.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 #include "bitmap_fixtures.h"
 
 namespace movie {

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "movie/movie_player.h"
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 namespace {

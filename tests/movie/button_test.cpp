@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "movie/movie_player.h"
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 namespace {

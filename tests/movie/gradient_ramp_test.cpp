@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "movie/render/gradient.h"
-#include "movie/render/paint.h"
+#include "movie/paint/gradient.h"
+#include "movie/paint/paint.h"
 
 namespace movie {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "movie/image_file.h"
+#include "movie/format/image_file.h"
 #include "support/temp_dir.h"
 
 namespace {

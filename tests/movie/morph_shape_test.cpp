@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "movie/morph/morph_shape.h"
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 #include "render_fixtures.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "movie/bit_reader.h"
-#include "movie/swf_writer.h"
+#include "movie/format/bit_reader.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 namespace {

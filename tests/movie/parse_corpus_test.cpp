@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "movie/parse.h"
+#include "movie/format/parse.h"
 
 namespace movie {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "movie/inflate.h"
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/format/inflate.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 #include "support/temp_dir.h"
 
 namespace movie {

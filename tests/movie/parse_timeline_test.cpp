@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "movie/filter/filters.h"
-#include "movie/parse.h"
+#include "movie/format/parse.h"
 #include "movie/render/layer_blend.h"
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 #include "render_fixtures.h"
 
 namespace movie {

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "movie/inflate.h"
-#include "movie/movie_player.h"
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/format/inflate.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 
 namespace movie {
 namespace {

@@ -1,11 +1,11 @@
-#include "movie/sample_movie.h"
+#include "movie/format/sample_movie.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "movie/movie_player.h"
-#include "movie/parse.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
 
 namespace {
 

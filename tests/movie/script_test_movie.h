@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "movie/action_writer.h"
-#include "movie/movie_player.h"
-#include "movie/parse.h"
-#include "movie/swf_writer.h"
+#include "movie/format/action_writer.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
+#include "movie/format/swf_writer.h"
 
 namespace script_test {
 

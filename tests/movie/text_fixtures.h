@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "movie/image.h"
-#include "movie/movie_player.h"
-#include "movie/parse.h"
+#include "movie/playback/movie_player.h"
+#include "movie/format/parse.h"
 #include "movie/render/render.h"
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 #include "render_fixtures.h"
 
 namespace text_fixtures {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "movie/movie_player.h"
+#include "movie/playback/movie_player.h"
 #include "tests/movie/timeline_test_movie.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "movie/display.h"
 #include "movie/model.h"
-#include "movie/swf_writer.h"
+#include "movie/format/swf_writer.h"
 
 namespace timeline_test {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "movie/action_writer.h"
-#include "movie/swf_writer.h"
+#include "movie/format/action_writer.h"
+#include "movie/format/swf_writer.h"
 
 namespace {
 
