@@ -2,6 +2,7 @@
 # Builds the Windows programs and the native tools and tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/compiler_cache.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 cmake --preset native >/dev/null

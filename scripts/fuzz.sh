@@ -5,6 +5,7 @@
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/compiler_cache.sh
 seconds=${1:-60}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target movie_fuzzer

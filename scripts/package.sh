@@ -5,6 +5,7 @@
 # The programs are built first when they are missing or out of date.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/compiler_cache.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev
   g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine32:i386 wine64 g++-mingw-w64-x86-64-posix xvfb xdotool x11-utils fonts-wqy-microhei imagemagick
-  nsis time coreutils
+  nsis time coreutils ccache
 )
 
 sudo_if_needed() {

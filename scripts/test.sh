@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
+source scripts/compiler_cache.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 bash scripts/package.sh
