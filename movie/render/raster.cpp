@@ -86,6 +86,7 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
     crossings_.clear();
     rowStyles_.clear();
     nextSegment_ = 0;
+    linesPassed_ = false;
     met_.assign(styles, 0);
     arrivals_.clear();
 }
@@ -158,8 +159,14 @@ void Rasterizer::CollectCrossingsAs(double sampleY) {
     }
     crossings_.resize(kept);
     // They stay in the previous line's order, which changes little from one sample line
-    // to the next, so insertion sort is close to linear here.
-    InsertionSortByPosition(crossings_);
+    // to the next, so insertion sort is close to linear here; after lines passed over it may
+    // have changed much.
+    if (linesPassed_ && crossings_.size() > 16) {
+        RadixSortByPosition(crossings_);
+    } else {
+        InsertionSortByPosition(crossings_);
+    }
+    linesPassed_ = false;
     // Segments starting here are sorted on their own and merged in from the right, so that each
     // crossing moves at most once however many arrive.
     incoming_.clear();
