@@ -11,8 +11,10 @@ namespace {
 constexpr double kCoordinateLimit = 1e8;
 static_assert(Rasterizer::kWithin < kCoordinateLimit);
 
-// Below this many segments a comparison sort is the quicker.
-constexpr size_t kCountingSortFrom = 4096;
+// Below this many segments a comparison sort is the quicker. Art drawn in layers sweeps a few
+// hundred segments at a time, where counting them by line already pays: a comparison sort of
+// segments in no useful order guesses wrong at every other step.
+constexpr size_t kCountingSortFrom = 128;
 
 double Tame(double v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
