@@ -5,6 +5,8 @@
 namespace movie {
 
 void LayerCover::Start(uint8_t* pixels, int width, int height) {
+    // A stretch left unfinished (its drawing cut short) leaves its cover behind.
+    if (dirtyFirst_ < dirtyEnd_) std::fill(Row(dirtyFirst_), Row(dirtyEnd_), uint64_t{0});
     pixels_ = pixels;
     width_ = std::max(0, width);
     height_ = std::max(0, height);

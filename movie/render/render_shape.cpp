@@ -46,8 +46,8 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     styleOf_.assign(shape.fills.size() + 1, Rasterizer::kNoStyle);
     // Layers of fills drawn straight onto the picture may go top down (LayerCover); kept
     // coverage, masks and clips take them bottom up, one sweep after another.
-    const bool topDown =
-        !capture_ && target.picture && !target.maskOut && !target.clip && !target.maskExtent;
+    const bool topDown = !capture_ && target.picture && !target.maskOut && !target.clip &&
+                         !target.maskExtent && target.width > 0 && target.height > 0;
     uint32_t fillsDone = 0, linesDone = 0;
     const uint32_t fillCount = static_cast<uint32_t>(shape.fills.size());
     const uint32_t lineCount = static_cast<uint32_t>(shape.lines.size());
