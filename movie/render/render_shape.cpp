@@ -445,10 +445,15 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
             }
         }
     }
-    recording_ = StartKeeping(0);
-    if (recording_) recording_->fills = styleFills_;
-    Fill(shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd, styles, target);
-    recording_ = nullptr;
+    const FillRule rule = shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd;
+    if (layered_) {
+        FillLayer(rule, styles);
+    } else {
+        recording_ = StartKeeping(0);
+        if (recording_) recording_->fills = styleFills_;
+        Fill(rule, styles, target);
+        recording_ = nullptr;
+    }
     std::fill(styleOf_.begin() + first + 1, styleOf_.begin() + last + 1, none);
 }
 
@@ -678,10 +683,6 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
                      false);
             }
         }
-        return;
-    }
-    if (!recording_ && layered_) {
-        FillLayer(rule, styles);
         return;
     }
     if (!recording_) {
