@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "movie/render/flatten.h"
-#include "movie/render/stroke.h"
 #include "movie/transform.h"
+#include "movie/render/stroke.h"
 
 namespace movie {
 
@@ -311,8 +311,7 @@ bool ShapeDrawer::FillPaint(const FillStyle& style, const Matrix& toDevice,
 }
 
 bool ShapeDrawer::PaintOfStyle(const FillStyle& style, const Matrix& toDevice,
-                               const ColorTransform& colors, const DrawTarget& target,
-                               Paint& paint) {
+                               const ColorTransform& colors, const DrawTarget& target, Paint& paint) {
     if (!IsBitmap(style.kind)) return MakePaint(style, toDevice, colors, paint, target.antiAliased);
     const Character* found = target.movie ? target.movie->Find(style.bitmapId) : nullptr;
     const Bitmap* bitmap = found ? std::get_if<Bitmap>(found) : nullptr;

@@ -208,8 +208,7 @@ bool ShapeGeometry::FlattenAll(const Shape& shape, double scale, double inShape)
 
 size_t ShapeGeometry::Bytes() const {
     return points_.size() * sizeof(Point) + fillUsed.size() / 8 + count_.size() * sizeof(uint16_t) +
-           cuts_.size() * sizeof(CurveCut) + curved_.size() * sizeof(uint32_t) +
-           groupRuns.size() * sizeof(EdgeRun) +
+           cuts_.size() * sizeof(CurveCut) + curved_.size() * sizeof(uint32_t) + groupRuns.size() * sizeof(EdgeRun) +
            (start_.size() + groupStart.size() + groupEdges.size() + runStart.size() +
             lineStart.size() + lineEdges.size()) *
                sizeof(uint32_t);

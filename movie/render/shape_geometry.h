@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "movie/geometry.h"
 #include "movie/model.h"
 #include "movie/render/flatten.h"
+#include "movie/geometry.h"
 
 namespace movie {
 
