@@ -1,6 +1,7 @@
 // Rendering speed of the movie engine, high quality, one thread: a scene of representative shapes
 // (curved fills, gradients, strokes, a mask) at 550x400 and 1920x1080, heavy art that moves every
-// frame (bench/heavy_art.h) at the same two sizes, and every corpus movie
+// frame (bench/heavy_art.h) and art drawn in layers that moves every frame (bench/layered_art.h)
+// at the same two sizes, and every corpus movie
 // (when the shared folder is there) played frame by frame at its stage size and at 1920x1080, and
 // at 1920x1080 again with nothing kept from one frame to the next.
 // After the runs it prints the median and the worst frames per second (processor time) of the
@@ -24,8 +25,9 @@
 #include <vector>
 
 #include "heavy_art.h"
-#include "movie/playback/movie_player.h"
+#include "layered_art.h"
 #include "movie/format/parse.h"
+#include "movie/playback/movie_player.h"
 #include "movie/render/render.h"
 
 namespace {
@@ -117,14 +119,15 @@ void BM_BusyScene(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyScene)->Args({550, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
-// The heavy art played frame by frame: its shape moves every frame, so each is drawn from scratch.
-void BM_HeavyArt(benchmark::State& state) {
-    static const std::shared_ptr<const Movie> movie = [] {
-        const std::vector<uint8_t> bytes = bench::HeavyArtMovie();
-        ParsedMovie parsed = ParseMovie(bytes);
-        if (!parsed.result.ok) std::abort();
-        return parsed.movie;
-    }();
+std::shared_ptr<const Movie> Parsed(const std::vector<uint8_t>& bytes) {
+    ParsedMovie parsed = ParseMovie(bytes);
+    if (!parsed.result.ok) std::abort();
+    return parsed.movie;
+}
+
+// A movie played frame by frame on one thread: its shape moves every frame, so each is drawn
+// from scratch.
+void PlayOnOneThread(benchmark::State& state, const std::shared_ptr<const Movie>& movie) {
     MoviePlayer player;
     player.Load(movie);
     Image image(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -138,16 +141,12 @@ void BM_HeavyArt(benchmark::State& state) {
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     state.counters["fps"] = seconds > 0 ? state.iterations() / seconds : 0;
 }
-BENCHMARK(BM_HeavyArt)->Args({550, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 // The same drawn in bands, a thread a processor, as the player and the capture program draw:
 // frames per second of the clock on the wall.
-void BM_HeavyArtBands(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = bench::HeavyArtMovie();
-    ParsedMovie parsed = ParseMovie(bytes);
-    if (!parsed.result.ok) std::abort();
+void PlayInBands(benchmark::State& state, const std::shared_ptr<const Movie>& movie) {
     MoviePlayer player;
-    player.Load(parsed.movie);
+    player.Load(movie);
     BandRenderer bands(DrawingThreads());
     Image image(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
@@ -159,7 +158,40 @@ void BM_HeavyArtBands(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = bands.Threads();
 }
+
+const std::shared_ptr<const Movie>& HeavyArt() {
+    static const std::shared_ptr<const Movie> movie = Parsed(bench::HeavyArtMovie());
+    return movie;
+}
+
+const std::shared_ptr<const Movie>& LayeredArt() {
+    static const std::shared_ptr<const Movie> movie = Parsed(bench::LayeredArtMovie());
+    return movie;
+}
+
+void BM_HeavyArt(benchmark::State& state) {
+    PlayOnOneThread(state, HeavyArt());
+}
+BENCHMARK(BM_HeavyArt)->Args({550, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_HeavyArtBands(benchmark::State& state) {
+    PlayInBands(state, HeavyArt());
+}
 BENCHMARK(BM_HeavyArtBands)
+    ->Args({550, 400})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LayeredArt(benchmark::State& state) {
+    PlayOnOneThread(state, LayeredArt());
+}
+BENCHMARK(BM_LayeredArt)->Args({550, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_LayeredArtBands(benchmark::State& state) {
+    PlayInBands(state, LayeredArt());
+}
+BENCHMARK(BM_LayeredArtBands)
     ->Args({550, 400})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)

@@ -11,8 +11,10 @@ namespace {
 constexpr double kCoordinateLimit = 1e8;
 static_assert(Rasterizer::kWithin < kCoordinateLimit);
 
-// Below this many segments a comparison sort is the quicker.
-constexpr size_t kCountingSortFrom = 4096;
+// Below this many segments a comparison sort is the quicker. Art drawn in layers sweeps a few
+// hundred segments at a time, where counting them by line already pays: a comparison sort of
+// segments in no useful order guesses wrong at every other step.
+constexpr size_t kCountingSortFrom = 128;
 
 double Tame(double v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
@@ -86,6 +88,7 @@ void Rasterizer::PrepareSweep(uint32_t styles) {
     crossings_.clear();
     rowStyles_.clear();
     nextSegment_ = 0;
+    linesPassed_ = false;
     met_.assign(styles, 0);
     arrivals_.clear();
 }
@@ -158,8 +161,14 @@ void Rasterizer::CollectCrossingsAs(double sampleY) {
     }
     crossings_.resize(kept);
     // They stay in the previous line's order, which changes little from one sample line
-    // to the next, so insertion sort is close to linear here.
-    InsertionSortByPosition(crossings_);
+    // to the next, so insertion sort is close to linear here; after lines passed over it may
+    // have changed much.
+    if (linesPassed_ && crossings_.size() > 16) {
+        RadixSortByPosition(crossings_);
+    } else {
+        InsertionSortByPosition(crossings_);
+    }
+    linesPassed_ = false;
     // Segments starting here are sorted on their own and merged in from the right, so that each
     // crossing moves at most once however many arrive.
     incoming_.clear();

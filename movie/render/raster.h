@@ -74,7 +74,20 @@ class Rasterizer {
     // The same, telling meet(style) of each style as the sweep first comes upon it, some sample
     // lines before its first pixels are laid: time to fetch what laying them will read.
     template <class Whole, class Shared, class Meet>
-    void SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared, Meet&& meet);
+    void SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared, Meet&& meet) {
+        SweepPixels(rule, styles, whole, shared, meet, NothingHidden{});
+    }
+    // The same, passing over what `hidden` says is hidden: rows for which hidden.Row(y) is true,
+    // whose crossings are then caught up at the next row swept, and pixels with a border inside
+    // them for which hidden.Pixel(y, x) is true, whose shares are then not counted. What is laid
+    // elsewhere stays as it was.
+    template <class Whole, class Shared, class Meet, class Hidden>
+    void SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared, Meet&& meet,
+                     const Hidden& hidden);
+    struct NothingHidden {
+        bool Row(int) const { return false; }
+        bool Pixel(int, int) const { return false; }
+    };
 
     // Beyond this many segments a polygon set is cut short rather than grown without bound.
     static constexpr size_t kMaxSegments = size_t{1} << 22;
@@ -142,8 +155,8 @@ class Rasterizer {
     template <FillRule rule, bool byLine>
     void WalkCrossingsUnder(int line);
     // Lays one row of lineChanges_ as SweepPixels tells.
-    template <class Whole, class Shared>
-    void PaintRow(int y, Whole& whole, Shared& shared);
+    template <class Whole, class Shared, class Hidden>
+    void PaintRow(int y, Whole& whole, Shared& shared, const Hidden& hidden);
     // Moves `style`'s winding by `dir`, keeping `list` (`count` long) of the styles inside in
     // order; answers whether the style went in or out.
     template <FillRule rule>
@@ -164,12 +177,12 @@ class Rasterizer {
     bool antiAliased_ = true;
     double minY_ = 0, maxY_ = 0;
     std::vector<Segment> segments_;
-    uint32_t highestStyle_ = 0;  // of the segments added since Reset, either side
+    uint32_t highestStyle_ = 0;        // of the segments added since Reset, either side
     std::vector<Segment> sorted_;      // the segments' next order, while sorting
     std::vector<int> lineOf_;          // each segment's first sample line, while sorting
     std::vector<uint32_t> lineStart_;  // segments before each sample line, while sorting
     std::vector<Crossing> crossings_;
-    std::vector<Crossing> incoming_;           // segments that start at the current sample line
+    std::vector<Crossing> incoming_;  // segments that start at the current sample line
     std::vector<Crossing> radixScratch_;
     std::vector<uint8_t> met_;                 // per style: a segment of it has joined the sweep
     std::vector<uint32_t> arrivals_;           // styles met for the first time on the current line
@@ -183,11 +196,14 @@ class Rasterizer {
     // and the one after them ends it.
     std::vector<LineChange> lineChanges_[kLinesPerRow];
     size_t lineChangeCount_[kLinesPerRow] = {};
-    std::vector<uint8_t> coverage_;            // one row of finished coverage
-    std::vector<uint8_t> whole_;               // a row of full coverage
+    std::vector<uint8_t> coverage_;  // one row of finished coverage
+    std::vector<uint8_t> whole_;     // a row of full coverage
     int rowFirst_ = 0, rowEnd_ = 0;
     double runLeft_ = 0, runRight_ = 0;  // where runs are cut, in sample positions
     size_t nextSegment_ = 0;
+    // Sample lines were passed over since crossings were last collected: their order is then
+    // no longer nearly that of the line before.
+    bool linesPassed_ = false;
 };
 
 // The smallest whole number at or above `v`, which lies well inside the range of an int64:
@@ -294,14 +310,18 @@ void Rasterizer::Sweep(FillRule rule, uint32_t styles, Emit&& emit, RowDone&& ro
     }
 }
 
-template <class Whole, class Shared, class Meet>
+template <class Whole, class Shared, class Meet, class Hidden>
 void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shared&& shared,
-                             Meet&& meet) {
+                             Meet&& meet, const Hidden& hidden) {
     if (segments_.empty() || styles == 0) return;
     PrepareSweep(styles);
     const Rows rows = RowsSwept();
     const int samples = antiAliased_ ? kLinesPerRow : 1;
     for (int y = rows.first; y < rows.end; ++y) {
+        if (hidden.Row(y)) {
+            linesPassed_ = true;
+            continue;
+        }
         for (int s = 0; s < samples; ++s) {
             CollectCrossings(SampleY(y, s));
             for (uint32_t style : arrivals_) meet(style);
@@ -309,7 +329,7 @@ void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shar
             WalkCrossings(rule, s);
         }
         if (antiAliased_) {
-            PaintRow(y, whole, shared);
+            PaintRow(y, whole, shared, hidden);
         } else {
             // One sample line a row: its runs are whole pixels.
             const LineChange* changes = lineChanges_[0].data();
@@ -322,8 +342,8 @@ void Rasterizer::SweepPixels(FillRule rule, uint32_t styles, Whole&& whole, Shar
     }
 }
 
-template <class Whole, class Shared>
-void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
+template <class Whole, class Shared, class Hidden>
+void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared, const Hidden& hidden) {
     // The four lines' changes are read side by side. Between two of them every line keeps its
     // style, so the pixels there are alike: one style's whole, or the same shares for each. Only
     // a pixel with a change inside it has its shares counted from the changes over it.
@@ -385,10 +405,15 @@ void Rasterizer::PaintRow(int y, Whole& whole, Shared& shared) {
             change = passChanges(change);
             continue;
         }
+        const int left = x * 16, right = left + 16;
+        if (hidden.Pixel(y, x)) {
+            change = passChanges(right);
+            ++x;
+            continue;
+        }
         // A change inside pixel x: each line's style at the pixel's left, then each change up
         // to its right, gives its style a share. Mostly one or two styles meet there, counted in
         // registers; a third sends the count to a table.
-        const int left = x * 16, right = left + 16;
         // Calls take(style, sixteenths) for each stretch of line l over the pixel, with a
         // style, until take answers false.
         const auto eachStretch = [&](int l, auto take) {

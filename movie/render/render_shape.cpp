@@ -44,21 +44,49 @@ void ShapeDrawer::Draw(const Shape& shape, const Matrix& toDevice, const ColorTr
     if (kept && kept->sightings < kSightingsBeforeKeeping) ++kept->sightings;
     Prepared& prepared = Prepare(shape, toDevice, colors, target.maskOut != nullptr, owner);
     styleOf_.assign(shape.fills.size() + 1, Rasterizer::kNoStyle);
+    // Layers of fills drawn straight onto the picture may go top down (LayerCover); kept
+    // coverage, masks and clips take them bottom up, one sweep after another.
+    const bool topDown = !capture_ && target.picture && !target.maskOut && !target.clip &&
+                         !target.maskExtent && target.width > 0 && target.height > 0;
     uint32_t fillsDone = 0, linesDone = 0;
     const uint32_t fillCount = static_cast<uint32_t>(shape.fills.size());
     const uint32_t lineCount = static_cast<uint32_t>(shape.lines.size());
-    for (uint32_t g = 0; g < shape.groups.size(); ++g) {
-        const StyleGroup& group = shape.groups[g];
-        const uint32_t fillEnd = std::min(group.fillEnd, fillCount);
-        const uint32_t lineEnd = std::min(group.lineEnd, lineCount);
-        if (fillEnd > fillsDone) {
-            DrawFills(shape, g + 1, fillsDone, fillEnd, toDevice, colors, target, prepared);
+    for (uint32_t g = 0; g < shape.groups.size();) {
+        // A stretch of layers up to one with strokes, which lie over its fills and under the
+        // next layer's.
+        layers_.clear();
+        uint32_t linesFrom = linesDone + 1, linesTo = linesDone;
+        while (g < shape.groups.size()) {
+            const StyleGroup& group = shape.groups[g++];
+            const uint32_t fillEnd = std::min(group.fillEnd, fillCount);
+            const uint32_t lineEnd = std::min(group.lineEnd, lineCount);
+            if (fillEnd > fillsDone) layers_.push_back({g, fillsDone, fillEnd});
+            fillsDone = std::max(fillsDone, fillEnd);
+            if (lineEnd > linesDone) {
+                linesTo = lineEnd;
+                linesDone = lineEnd;
+                break;
+            }
         }
-        for (uint32_t l = linesDone + 1; l <= lineEnd; ++l) {
+        if (topDown && layers_.size() > 1) {
+            cover_.Start(target.picture->Pixel(0, 0), target.width, target.height);
+            layered_ = true;
+            for (size_t k = layers_.size(); k-- > 0;) {
+                cover_.NextLayer();
+                DrawFills(shape, layers_[k].group, layers_[k].first, layers_[k].last, toDevice,
+                          colors, target, prepared);
+            }
+            layered_ = false;
+            cover_.Finish();
+        } else {
+            for (const Layer& layer : layers_) {
+                DrawFills(shape, layer.group, layer.first, layer.last, toDevice, colors, target,
+                          prepared);
+            }
+        }
+        for (uint32_t l = linesFrom; l <= linesTo; ++l) {
             DrawLine(shape, prepared.geometry, l, toDevice, colors, viewScale, target);
         }
-        fillsDone = std::max(fillsDone, fillEnd);
-        linesDone = std::max(linesDone, lineEnd);
     }
     if (capture_) {
         size_t bytes = 0;
@@ -383,6 +411,11 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
     }
     const uint32_t groupEnd = geometry.groupStart[group + 1];
     const ShapeGeometry::EdgeRun* run = geometry.groupRuns.data() + geometry.runStart[group];
+    if (layered_ && !LayerBox(geometry, group, toDevice, target, low, high)) {
+        // Wholly under opaque paint of the layers above.
+        std::fill(styleOf_.begin() + first + 1, styleOf_.begin() + last + 1, none);
+        return;
+    }
     for (uint32_t runFirst = geometry.groupStart[group]; runFirst < groupEnd;
          runFirst += ShapeGeometry::kRunLength, ++run) {
         if (run->bottom < low || run->top > high) continue;
@@ -411,10 +444,15 @@ void ShapeDrawer::DrawFills(const Shape& shape, uint32_t group, uint32_t first, 
             }
         }
     }
-    recording_ = StartKeeping(0);
-    if (recording_) recording_->fills = styleFills_;
-    Fill(shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd, styles, target);
-    recording_ = nullptr;
+    const FillRule rule = shape.usesNonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd;
+    if (layered_) {
+        FillLayer(rule, styles);
+    } else {
+        recording_ = StartKeeping(0);
+        if (recording_) recording_->fills = styleFills_;
+        Fill(rule, styles, target);
+        recording_ = nullptr;
+    }
     std::fill(styleOf_.begin() + first + 1, styleOf_.begin() + last + 1, none);
 }
 
@@ -717,6 +755,118 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
             record.spans.push_back({y, first, end - first, kRowEnd, 0});
             rowDone(y, first, end);
         });
+}
+
+bool ShapeDrawer::LayerBox(const ShapeGeometry& geometry, uint32_t group, const Matrix& toDevice,
+                           const DrawTarget& target, double low, double high) {
+    // The box of the runs drawn, carried to the device by its corners, with a pixel to spare
+    // either way: a segment lays no pixel beyond the one its end lies in.
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    const uint32_t runEnd = geometry.runStart[group + 1];
+    for (uint32_t r = geometry.runStart[group]; r < runEnd; ++r) {
+        const ShapeGeometry::EdgeRun& run = geometry.groupRuns[r];
+        if (run.bottom < low || run.top > high) continue;
+        for (const double x : {run.left, run.right}) {
+            for (const double y : {run.top, run.bottom}) {
+                const Point p = Apply(toDevice, x, y);
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+        }
+    }
+    const int clipX0 = std::max(0, target.clipX0), clipY0 = std::max(0, target.clipY0);
+    const int clipX1 = std::min(target.width, target.clipX1);
+    const int clipY1 = std::min(target.height, target.clipY1);
+    // Beyond the target, or not a number: as far as the clip reaches.
+    const auto column = [&](double v, int low, int high) {
+        return v >= low && v <= high ? static_cast<int>(v) : v > high ? high : low;
+    };
+    layerX0_ = column(std::floor(x0) - 1, clipX0, clipX1);
+    layerX1_ = column(std::ceil(x1) + 1, clipX0, clipX1);
+    layerY0_ = column(std::floor(y0) - 1, clipY0, clipY1);
+    layerY1_ = column(std::ceil(y1) + 1, clipY0, clipY1);
+    if (!(x0 <= x1 && y0 <= y1)) {
+        // No numbers to go by: the whole clip.
+        layerX0_ = clipX0, layerX1_ = clipX1, layerY0_ = clipY0, layerY1_ = clipY1;
+    }
+    return cover_.AnyOpen(layerY0_, layerY1_, layerX0_, layerX1_);
+}
+
+void ShapeDrawer::FillLayer(FillRule rule, uint32_t styles) {
+    // As Fill lays a sweep straight onto the picture, each pixel's colour worked out alike, but
+    // through the cover: pixels a layer above painted opaque are passed over.
+    const auto whole = [&](int y, uint32_t style, int x, int length) {
+        const StylePaint& paint = stylePaints_[style];
+        if (!paint.gradient) {
+            if (paint.color.a == 255) {
+                cover_.ForEachOpen(y, x, x + length, [&](int from, int to) {
+                    cover_.LayOpaqueRun(y, from, to, paint.opaque);
+                });
+            } else {
+                cover_.ForEachOpen(y, x, x + length, [&](int from, int to) {
+                    cover_.LayRun(y, from, to, paint.color);
+                });
+            }
+            return;
+        }
+        cover_.ForEachOpen(y, x, x + length, [&](int from, int to) {
+            if (shades_.size() < static_cast<size_t>(to - from)) shades_.resize(to - from);
+            ShadeSpan(*paint.gradient, from, y, to - from, shades_.data());
+            for (int i = from; i < to; ++i) cover_.Lay(y, i, shades_[i - from]);
+        });
+    };
+    // A pixel shared by several styles is laid as CompositeShared lays it, which comes to one
+    // colour over what lies under it: the colour it leaves on a clear pixel.
+    const auto sharedColor = [](const PremultipliedColor* colors, const uint8_t* coverage,
+                                int count) {
+        uint8_t clear[4] = {0, 0, 0, 0};
+        CompositeShared(colors, coverage, count, clear, nullptr);
+        return PremultipliedColor{clear[0], clear[1], clear[2], clear[3]};
+    };
+    const auto shared = [&](int y, int x, int length, const uint32_t* styles,
+                            const uint8_t* coverage, int count) {
+        PremultipliedColor colors[Rasterizer::kMostShares];
+        bool anyGradient = false;
+        for (int k = 0; k < count; ++k) {
+            const StylePaint& paint = stylePaints_[styles[k]];
+            colors[k] = paint.color;
+            anyGradient = anyGradient || paint.gradient;
+        }
+        if (!anyGradient) {
+            if (length == 1) {
+                if (!cover_.Covered(y, x)) cover_.Lay(y, x, sharedColor(colors, coverage, count));
+                return;
+            }
+            const PremultipliedColor color = sharedColor(colors, coverage, count);
+            cover_.ForEachOpen(y, x, x + length,
+                               [&](int from, int to) { cover_.LayRun(y, from, to, color); });
+            return;
+        }
+        for (int i = x; i < x + length; ++i) {
+            if (cover_.Covered(y, i)) continue;
+            for (int k = 0; k < count; ++k) {
+                const Paint* gradient = stylePaints_[styles[k]].gradient;
+                if (gradient) colors[k] = ShadePixel(*gradient, i, y);
+            }
+            cover_.Lay(y, i, sharedColor(colors, coverage, count));
+        }
+    };
+    const auto meet = [&](uint32_t style) {
+        const Paint* gradient = stylePaints_[style].gradient;
+        if (!gradient) return;
+        const char* bytes = reinterpret_cast<const char*>(gradient);
+        for (size_t at = 0; at < sizeof(Paint); at += 64) __builtin_prefetch(bytes + at);
+    };
+    // Rows whose part within the layer's box is covered, and pixels covered, are passed over.
+    struct Hidden {
+        const LayerCover& cover;
+        int x0, x1;
+        bool Row(int y) const { return !cover.AnyOpen(y, y + 1, x0, x1); }
+        bool Pixel(int y, int x) const { return cover.Covered(y, x); }
+    };
+    raster_.SweepPixels(rule, styles, whole, shared, meet, Hidden{cover_, layerX0_, layerX1_});
 }
 
 }  // namespace movie

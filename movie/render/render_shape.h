@@ -15,6 +15,7 @@
 #include "movie/image.h"
 #include "movie/model.h"
 #include "movie/paint/paint.h"
+#include "movie/render/layer_cover.h"
 #include "movie/render/raster.h"
 #include "movie/render/shape_geometry.h"
 
@@ -178,6 +179,24 @@ class ShapeDrawer {
     size_t shadesAt_ = 0;
     // Starts keeping the coverage of the sweep about to be made, when a shape is being kept.
     KeptSweep* StartKeeping(uint32_t line);
+
+    // Sweeps the polygon set built in the rasterizer as one layer of those drawn top down
+    // through `cover_`.
+    void FillLayer(FillRule rule, uint32_t styles);
+    // Sets the layer's box (layerX0_ ..) for group `group` (from 1) drawn with `toDevice`, its
+    // runs between `low` and `high` in the shape's units; false when the cover hides all of it.
+    bool LayerBox(const ShapeGeometry& geometry, uint32_t group, const Matrix& toDevice,
+                  const DrawTarget& target, double low, double high);
+    int layerX0_ = 0, layerY0_ = 0, layerX1_ = 0, layerY1_ = 0;
+    // The fills of a stretch of style groups, each drawn in one sweep: group `group` (from 1),
+    // fills (first, last].
+    struct Layer {
+        uint32_t group, first, last;
+    };
+    std::vector<Layer> layers_;
+    LayerCover cover_;
+    bool layered_ = false;  // the sweeps under way are layers drawn through `cover_`
+    std::vector<PremultipliedColor> shades_;
 
     Rasterizer raster_;
     // The paint of each style of the sweep under way: most are solid colours, held here;

@@ -73,16 +73,27 @@ void ShapeGeometry::Group(const Shape& shape) {
         const Edge& e = shape.edges[edge];
         return std::max({e.y0, e.y1, e.curved ? e.cy : e.y0});
     };
+    const auto left = [&](uint32_t edge) {
+        const Edge& e = shape.edges[edge];
+        return std::min({e.x0, e.x1, e.curved ? e.cx : e.x0});
+    };
+    const auto right = [&](uint32_t edge) {
+        const Edge& e = shape.edges[edge];
+        return std::max({e.x0, e.x1, e.curved ? e.cx : e.x0});
+    };
     groupRuns.clear();
     runStart.assign(groupStart.size(), 0);
     for (size_t k = 0; k + 1 < groupStart.size(); ++k) {
         runStart[k] = static_cast<uint32_t>(groupRuns.size());
         const uint32_t first = groupStart[k], end = groupStart[k + 1];
         for (uint32_t run = first; run < end; run += kRunLength) {
-            EdgeRun bounds{top(groupEdges[run]), bottom(groupEdges[run])};
+            const uint32_t e0 = groupEdges[run];
+            EdgeRun bounds{top(e0), bottom(e0), left(e0), right(e0)};
             for (uint32_t i = run; i < std::min(end, run + kRunLength); ++i) {
                 bounds.top = std::min(bounds.top, top(groupEdges[i]));
                 bounds.bottom = std::max(bounds.bottom, bottom(groupEdges[i]));
+                bounds.left = std::min(bounds.left, left(groupEdges[i]));
+                bounds.right = std::max(bounds.right, right(groupEdges[i]));
             }
             groupRuns.push_back(bounds);
         }

@@ -48,12 +48,12 @@ class ShapeGeometry {
     // order. Groups adding no fill of their own have none.
     std::vector<uint32_t> groupStart, groupEdges;
     // Each run of kRunLength edges of a group (the last may be shorter), from the group's first,
-    // with the highest top and lowest bottom among them in the shape's units: where only some
-    // rows are drawn, runs wholly above or below them are passed over. Edges that follow one
-    // another in a file mostly outline one thing, so a run's bounds are mostly small. Runs of
-    // group k are groupRuns[runStart[k] ..].
+    // with the box holding them in the shape's units: where only some rows are drawn, runs
+    // wholly above or below them are passed over, and a layer's box is known from its runs.
+    // Edges that follow one another in a file mostly outline one thing, so a run's bounds are
+    // mostly small. Runs of group k are groupRuns[runStart[k] ..].
     struct EdgeRun {
-        int32_t top, bottom;
+        int32_t top, bottom, left, right;
     };
     static constexpr uint32_t kRunLength = 32;
     std::vector<EdgeRun> groupRuns;

@@ -127,6 +127,66 @@ TEST(RasterPixels, RowSweepGivesEachStyleTheCoverageOfTheSweepByStyle) {
     }
 }
 
+// Rows and pixels the caller says are hidden are passed over, and nothing else changes: the
+// rows after a stretch passed over catch up with every segment that began, ended or crossed
+// another in it.
+TEST(RasterPixels, RowsAndPixelsPassedOverLeaveTheRestAsTheyWere) {
+    struct Hidden {
+        int scene;
+        bool Row(int y) const { return (y >= 3 && y < 7) || y == 10 || (y + scene) % 5 == 0; }
+        bool Pixel(int y, int x) const { return (x * 3 + y + scene) % 4 == 0; }
+    };
+    std::mt19937 random(17);
+    for (int scene = 0; scene < 60; ++scene) {
+        const bool antiAliased = scene % 3 != 0;
+        const FillRule rule = scene % 2 ? FillRule::NonZero : FillRule::EvenOdd;
+        const uint32_t styles = 2 + static_cast<uint32_t>(scene % 4);
+        SCOPED_TRACE(testing::Message() << "scene " << scene);
+        Rasterizer all, some;
+        for (Rasterizer* r : {&all, &some}) {
+            r->Reset(23, 17, antiAliased);
+            if (scene % 5 == 4) r->SetClip(3, 2, 19, 15);
+        }
+        std::mt19937 same = random;
+        for (int k = 0; k < 3; ++k) {
+            AddRandomScene(all, random, styles);
+            AddRandomScene(some, same, styles);
+        }
+        const Coverage expected = ByStyle(all, rule, styles);
+        const Hidden hidden{scene};
+        Coverage got = Empty(some, styles);
+        some.SweepPixels(
+            rule, styles,
+            [&](int y, uint32_t style, int x, int length) {
+                for (int i = 0; i < length; ++i) got.At(style, x + i, y) = 255;
+            },
+            [&](int y, int x, int length, const uint32_t* shared, const uint8_t* coverage,
+                int count) {
+                for (int k = 0; k < count; ++k) {
+                    for (int i = 0; i < length; ++i) got.At(shared[k], x + i, y) = coverage[k];
+                }
+            },
+            [](uint32_t) {}, hidden);
+        int compared = 0;
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 23; ++x) {
+                for (uint32_t style = 0; style < styles; ++style) {
+                    const int want = expected.perStyle[(style * 17 + y) * 23 + x];
+                    const int have = got.At(style, x, y);
+                    if (hidden.Row(y)) {
+                        EXPECT_EQ(have, 0) << x << "," << y;
+                    } else if (!hidden.Pixel(y, x) || have != 0) {
+                        // A hidden pixel is either passed over or laid as it would be.
+                        EXPECT_EQ(have, want) << "style " << style << " at " << x << "," << y;
+                        compared += want != 0;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(compared, 0);
+    }
+}
+
 TEST(RasterPixels, PixelsOneStyleFillsComeWholeAndTheirEdgesShared) {
     // A square from (2.5, 1.25) to (12, 9): whole pixels inside, shared along its left and top
     // edges only, where it covers half and three quarters of them.
