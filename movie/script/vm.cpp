@@ -404,8 +404,10 @@ bool Vm::Has(Object* object, std::string_view name) {
 }
 
 bool Vm::HasOwn(Object* object, std::string_view name) {
-    if (object == nullptr) return false;
+    if (object == nullptr || name.empty()) return false;
     if (object->kind == ObjectKind::Array && SameName(name, "length", version_ >= 7)) return true;
+    // The prototype link is a property of the object that holds it.
+    if (object->proto != nullptr && SameName(name, "__proto__", version_ >= 7)) return true;
     // A property hidden from this version is hidden from reading only: it is still owned,
     // enumerated and deleted.
     return object->Find(name) != nullptr;
@@ -569,6 +571,9 @@ Object* Vm::ToObject(const Value& v) {
     }
     Object* o = Allocate(kind, proto);
     o->primitive = v;
+    // A String object owns its length, hidden and undeletable but not read-only.
+    if (kind == ObjectKind::String)
+        Hidden(o, "length", Get(v, "length"), kDontEnum | kDontDelete);
     return o;
 }
 
