@@ -236,17 +236,26 @@ Value Vm::Get(const Value& target, std::string_view name) {
             return GetOf(target.object, name);
         case Value::Type::String: {
             if (SameName(name, "length", version_ >= 7)) {
+                // The text is made an object first, which only a String constructor of the
+                // movie's own can tell.
+                const Property* ctor = global_->Find("String");
+                if (ctor == nullptr || ctor->IsVirtual() || !ctor->value.IsObject() ||
+                    ctor->value.object->nativeConstruct == nullptr) {
+                    if (ToObject(target) == nullptr) return {};
+                }
                 return Value::Number(version_ >= 6
                                          ? static_cast<double>(DecodeUtf16(target.Text()).size())
                                          : static_cast<double>(target.Text().size()));
             }
             bool found = false;
-            return GetProperty(Lookup("String") ? ToObject(target) : nullptr, target, name, found);
+            Object* box = ToObject(target);
+            return box ? GetProperty(box, Value::Obj(box), name, found) : Value{};
         }
         case Value::Type::Number:
         case Value::Type::Boolean: {
             bool found = false;
-            return GetProperty(ToObject(target), target, name, found);
+            Object* box = ToObject(target);
+            return box ? GetProperty(box, Value::Obj(box), name, found) : Value{};
         }
         default:
             return {};
@@ -545,24 +554,30 @@ bool Vm::ToBool(const Value& v) const {
     return false;
 }
 
-Object* Vm::ToObject(const Value& v) {
-    const char* ctorName = nullptr;
-    ObjectKind kind = ObjectKind::Plain;
+namespace {
+
+const char* WrapperName(const Value& v) {
     switch (v.type) {
-        case Value::Type::Object:
-            return v.object;
         case Value::Type::Boolean:
-            ctorName = "Boolean", kind = ObjectKind::Boolean;
-            break;
+            return "Boolean";
         case Value::Type::Number:
-            ctorName = "Number", kind = ObjectKind::Number;
-            break;
+            return "Number";
         case Value::Type::String:
-            ctorName = "String", kind = ObjectKind::String;
-            break;
+            return "String";
         default:
             return nullptr;
     }
+}
+
+}  // namespace
+
+Object* Vm::Wrap(const Value& v) {
+    if (v.IsObject()) return v.object;
+    const char* ctorName = WrapperName(v);
+    if (ctorName == nullptr) return nullptr;
+    const ObjectKind kind = v.IsBool()     ? ObjectKind::Boolean
+                            : v.IsNumber() ? ObjectKind::Number
+                                           : ObjectKind::String;
     Value ctor = GetOf(global_, ctorName);
     Object* proto = nullptr;
     if (ctor.IsObject()) {
@@ -575,6 +590,21 @@ Object* Vm::ToObject(const Value& v) {
     if (kind == ObjectKind::String)
         Hidden(o, "length", Get(v, "length"), kDontEnum | kDontDelete);
     return o;
+}
+
+Object* Vm::ToObject(const Value& v) {
+    if (v.IsObject()) return v.object;
+    const char* ctorName = WrapperName(v);
+    if (ctorName == nullptr) return nullptr;
+    // A primitive is made an object by whatever _global holds under its wrapper's name now
+    // (read through a getter, never through __resolve), constructed with the primitive; a
+    // name that holds no function makes none.
+    bool found = false;
+    const Value ctor = GetProperty(global_, Value::Obj(global_), ctorName, found);
+    if (!ctor.IsObject() || !ctor.object->IsFunction()) return nullptr;
+    if (ctor.object->nativeConstruct != nullptr) return Wrap(v);
+    const Value made = Construct(ctor, Args(&v, 1));
+    return made.IsObject() ? made.object : nullptr;
 }
 
 std::string Vm::TypeOf(const Value& v) {
@@ -716,7 +746,8 @@ Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
         return Call(ctor, f->superThis, args, h->proto);
     }
     if (!f->IsFunction()) return {};
-    if (callDepth_ >= limits_.maxCallDepth) {
+    // The action list that makes the first call is a level of its own.
+    if (callDepth_ + 1 >= limits_.maxCallDepth) {
         aborted_ = true;
         throw ScriptAbort{"256 levels of recursion were exceeded in one action list"};
     }
@@ -741,6 +772,8 @@ Value Vm::Construct(const Value& ctor, Args args) {
     Value protoValue = GetOf(c, "prototype");
     Object* o = NewObject();
     o->proto = protoValue.IsObject() ? protoValue.object : nullptr;
+    // A prototype that is no object is still what the new object's __proto__ holds.
+    if (!protoValue.IsObject()) Hidden(o, "__proto__", protoValue);
     Hidden(o, "__constructor__", ctor);
     if (version_ < 7) Hidden(o, "constructor", ctor);
     Value self = Value::Obj(o);
@@ -751,6 +784,12 @@ Value Vm::Construct(const Value& ctor, Args args) {
 }
 
 Value Vm::CallMethod(const Value& target, std::string_view name, Args args) {
+    // A method of a primitive runs on the object it is made into, as `this`.
+    if (target.IsBool() || target.IsNumber() || target.IsString()) {
+        Object* box = ToObject(target);
+        if (box == nullptr) return {};
+        return CallMethod(Value::Obj(box), name, args);
+    }
     Value fn = Get(target, name);
     Object* home = nullptr;
     if (target.IsObject()) {
