@@ -230,6 +230,11 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
     return {};
 }
 
+double Vm::TextLength(const std::string& text) const {
+    // Characters from version 6, bytes before.
+    return static_cast<double>(version_ >= 6 ? DecodeUtf16(text).size() : text.size());
+}
+
 Value Vm::Get(const Value& target, std::string_view name) {
     switch (target.type) {
         case Value::Type::Object:
@@ -243,9 +248,7 @@ Value Vm::Get(const Value& target, std::string_view name) {
                     ctor->value.object->nativeConstruct == nullptr) {
                     if (ToObject(target) == nullptr) return {};
                 }
-                return Value::Number(version_ >= 6
-                                         ? static_cast<double>(DecodeUtf16(target.Text()).size())
-                                         : static_cast<double>(target.Text().size()));
+                return Value::Number(TextLength(target.Text()));
             }
             bool found = false;
             Object* box = ToObject(target);
@@ -588,7 +591,7 @@ Object* Vm::Wrap(const Value& v) {
     o->primitive = v;
     // A String object owns its length, hidden and undeletable but not read-only.
     if (kind == ObjectKind::String)
-        Hidden(o, "length", Get(v, "length"), kDontEnum | kDontDelete);
+        Hidden(o, "length", Value::Number(TextLength(v.Text())), kDontEnum | kDontDelete);
     return o;
 }
 
@@ -602,7 +605,6 @@ Object* Vm::ToObject(const Value& v) {
     bool found = false;
     const Value ctor = GetProperty(global_, Value::Obj(global_), ctorName, found);
     if (!ctor.IsObject() || !ctor.object->IsFunction()) return nullptr;
-    if (ctor.object->nativeConstruct != nullptr) return Wrap(v);
     const Value made = Construct(ctor, Args(&v, 1));
     return made.IsObject() ? made.object : nullptr;
 }
@@ -733,7 +735,11 @@ Object* Vm::HolderOf(Object* object, std::string_view name) {
 }
 
 Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
-    if (!fn.IsObject()) return {};
+    if (!fn.IsObject()) {
+        // A primitive called is made an object first, which is no function either.
+        if (fn.IsBool() || fn.IsNumber() || fn.IsString()) ToObject(fn);
+        return {};
+    }
     Object* f = fn.object;
     if (f->kind == ObjectKind::SuperRef) {
         // super(...) runs the constructor of the class above the one running now, found
@@ -743,6 +749,8 @@ Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
         bool found = false;
         Value ctor = GetProperty(h, Value::Obj(h), "__constructor__", found);
         if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
+        if (ctor.object->nativeConstruct != nullptr && f->superThis.IsObject())
+            return AdoptBuiltin(ctor.object, f->superThis.object, args);
         return Call(ctor, f->superThis, args, h->proto);
     }
     if (!f->IsFunction()) return {};
@@ -765,7 +773,41 @@ Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
     return {};
 }
 
+Value Vm::AdoptBuiltin(Object* ctor, Object* self, Args args) {
+    // A class that extends Boolean, Number, String, Array or Date becomes what the built-in
+    // constructor makes, keeping its own prototype: the kind, the value and the elements.
+    if (self->kind != ObjectKind::Plain) return {};
+    // The constructor called as a function gives the value, without looking the class up again.
+    const Value value = ctor->native != nullptr ? ctor->native(*this, Value::Obj(self), args) : Value{};
+    if (value.IsBool() || value.IsNumber() || value.IsString()) {
+        self->kind = value.IsBool()     ? ObjectKind::Boolean
+                     : value.IsNumber() ? ObjectKind::Number
+                                        : ObjectKind::String;
+        self->primitive = value;
+        if (value.IsString()) Hidden(self, "length", Value::Number(TextLength(value.Text())), kDontEnum | kDontDelete);
+        return {};
+    }
+    const Value made = value.IsObject() ? value : ctor->nativeConstruct(*this, Value::Obj(self), args);
+    if (!made.IsObject() || made.object == self) return {};
+    Object* m = made.object;
+    switch (m->kind) {
+        case ObjectKind::Boolean:
+        case ObjectKind::Number:
+        case ObjectKind::String:
+        case ObjectKind::Array:
+        case ObjectKind::Date:
+            break;
+        default:
+            return {};
+    }
+    self->kind = m->kind;
+    self->primitive = m->primitive;
+    m->ForEach([&](const Property& p) { self->Ensure(p.name) = p; });
+    return {};
+}
+
 Value Vm::Construct(const Value& ctor, Args args) {
+    if (ctor.IsBool() || ctor.IsNumber() || ctor.IsString()) ToObject(ctor);
     if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
     Object* c = ctor.object;
     if (c->nativeConstruct != nullptr) return c->nativeConstruct(*this, Value{}, args);

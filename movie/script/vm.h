@@ -246,6 +246,8 @@ class Vm {
     Object* ResolvePathFrom(Activation& act, Object* base, std::string_view path,
                             bool scopedFirst);
     Value CallScript(Object* fn, const Value& self, Args args, Object* home);
+    double TextLength(const std::string& text) const;
+    Value AdoptBuiltin(Object* ctor, Object* self, Args args);
     void Mark(Object* o);
     void MarkValue(const Value& v);
 
