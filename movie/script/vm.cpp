@@ -778,16 +778,20 @@ Value Vm::AdoptBuiltin(Object* ctor, Object* self, Args args) {
     // constructor makes, keeping its own prototype: the kind, the value and the elements.
     if (self->kind != ObjectKind::Plain) return {};
     // The constructor called as a function gives the value, without looking the class up again.
-    const Value value = ctor->native != nullptr ? ctor->native(*this, Value::Obj(self), args) : Value{};
+    const Value value =
+        ctor->native != nullptr ? ctor->native(*this, Value::Obj(self), args) : Value{};
     if (value.IsBool() || value.IsNumber() || value.IsString()) {
         self->kind = value.IsBool()     ? ObjectKind::Boolean
                      : value.IsNumber() ? ObjectKind::Number
                                         : ObjectKind::String;
         self->primitive = value;
-        if (value.IsString()) Hidden(self, "length", Value::Number(TextLength(value.Text())), kDontEnum | kDontDelete);
+        if (value.IsString())
+            Hidden(self, "length", Value::Number(TextLength(value.Text())),
+                   kDontEnum | kDontDelete);
         return {};
     }
-    const Value made = value.IsObject() ? value : ctor->nativeConstruct(*this, Value::Obj(self), args);
+    const Value made =
+        value.IsObject() ? value : ctor->nativeConstruct(*this, Value::Obj(self), args);
     if (!made.IsObject() || made.object == self) return {};
     Object* m = made.object;
     switch (m->kind) {
