@@ -353,6 +353,7 @@ struct Movie {
     Timeline root;
     std::map<uint16_t, uint32_t> tagCounts;  // tag code -> how many (all timelines)
     std::map<std::string, uint16_t> exports;  // ExportAssets: linkage name -> character
+    uint16_t maxRecursionDepth = 0;  // ScriptLimits: how deep scripts may call (0: not set)
 
     const Character* Find(uint16_t id) const;
 };

@@ -115,6 +115,11 @@ class TimelineReader {
         // skipped, which also keeps sprite nesting one level deep.
         if (isSprite_) return true;
         switch (code) {
+            case tag::kScriptLimits: {
+                const uint16_t depth = body.U16();
+                if (!body.Failed()) movie_.maxRecursionDepth = depth;
+                return true;
+            }
             case tag::kSetBackgroundColor: {
                 Rgba color = body.ReadRgb();
                 if (!body.Failed() && !movie_.background) movie_.background = color;

@@ -11,10 +11,21 @@
 
 namespace movie::script {
 
+namespace {
+
+// A movie may lower how deep its scripts call; it cannot take them past the engine's bound.
+ScriptLimits WithMovieLimits(const Movie& movie, ScriptLimits limits) {
+    if (movie.maxRecursionDepth != 0)
+        limits.maxCallDepth = std::min<uint32_t>(limits.maxCallDepth, movie.maxRecursionDepth);
+    return limits;
+}
+
+}  // namespace
+
 ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineState& root,
                            ScriptOutput output, ScriptLimits limits)
     : movie_(movie), runner_(runner), root_(root), output_(std::move(output)),
-      vm_(movie.version, *this, limits) {
+      vm_(movie.version, *this, WithMovieLimits(movie, limits)) {
     InstallPlayerBuiltins(vm_, *this);
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
     rootObject_->clipId = 1;

@@ -230,23 +230,35 @@ Value Vm::GetProperty(Object* object, const Value& self, std::string_view name, 
     return {};
 }
 
+double Vm::TextLength(const std::string& text) const {
+    // Characters from version 6, bytes before.
+    return static_cast<double>(version_ >= 6 ? DecodeUtf16(text).size() : text.size());
+}
+
 Value Vm::Get(const Value& target, std::string_view name) {
     switch (target.type) {
         case Value::Type::Object:
             return GetOf(target.object, name);
         case Value::Type::String: {
             if (SameName(name, "length", version_ >= 7)) {
-                return Value::Number(version_ >= 6
-                                         ? static_cast<double>(DecodeUtf16(target.Text()).size())
-                                         : static_cast<double>(target.Text().size()));
+                // The text is made an object first, which only a String constructor of the
+                // movie's own can tell.
+                const Property* ctor = global_->Find("String");
+                if (ctor == nullptr || ctor->IsVirtual() || !ctor->value.IsObject() ||
+                    ctor->value.object->nativeConstruct == nullptr) {
+                    if (ToObject(target) == nullptr) return {};
+                }
+                return Value::Number(TextLength(target.Text()));
             }
             bool found = false;
-            return GetProperty(Lookup("String") ? ToObject(target) : nullptr, target, name, found);
+            Object* box = ToObject(target);
+            return box ? GetProperty(box, Value::Obj(box), name, found) : Value{};
         }
         case Value::Type::Number:
         case Value::Type::Boolean: {
             bool found = false;
-            return GetProperty(ToObject(target), target, name, found);
+            Object* box = ToObject(target);
+            return box ? GetProperty(box, Value::Obj(box), name, found) : Value{};
         }
         default:
             return {};
@@ -404,8 +416,10 @@ bool Vm::Has(Object* object, std::string_view name) {
 }
 
 bool Vm::HasOwn(Object* object, std::string_view name) {
-    if (object == nullptr) return false;
+    if (object == nullptr || name.empty()) return false;
     if (object->kind == ObjectKind::Array && SameName(name, "length", version_ >= 7)) return true;
+    // The prototype link is a property of the object that holds it.
+    if (object->proto != nullptr && SameName(name, "__proto__", version_ >= 7)) return true;
     // A property hidden from this version is hidden from reading only: it is still owned,
     // enumerated and deleted.
     return object->Find(name) != nullptr;
@@ -543,24 +557,30 @@ bool Vm::ToBool(const Value& v) const {
     return false;
 }
 
-Object* Vm::ToObject(const Value& v) {
-    const char* ctorName = nullptr;
-    ObjectKind kind = ObjectKind::Plain;
+namespace {
+
+const char* WrapperName(const Value& v) {
     switch (v.type) {
-        case Value::Type::Object:
-            return v.object;
         case Value::Type::Boolean:
-            ctorName = "Boolean", kind = ObjectKind::Boolean;
-            break;
+            return "Boolean";
         case Value::Type::Number:
-            ctorName = "Number", kind = ObjectKind::Number;
-            break;
+            return "Number";
         case Value::Type::String:
-            ctorName = "String", kind = ObjectKind::String;
-            break;
+            return "String";
         default:
             return nullptr;
     }
+}
+
+}  // namespace
+
+Object* Vm::Wrap(const Value& v) {
+    if (v.IsObject()) return v.object;
+    const char* ctorName = WrapperName(v);
+    if (ctorName == nullptr) return nullptr;
+    const ObjectKind kind = v.IsBool()     ? ObjectKind::Boolean
+                            : v.IsNumber() ? ObjectKind::Number
+                                           : ObjectKind::String;
     Value ctor = GetOf(global_, ctorName);
     Object* proto = nullptr;
     if (ctor.IsObject()) {
@@ -569,7 +589,24 @@ Object* Vm::ToObject(const Value& v) {
     }
     Object* o = Allocate(kind, proto);
     o->primitive = v;
+    // A String object owns its length, hidden and undeletable but not read-only.
+    if (kind == ObjectKind::String)
+        Hidden(o, "length", Value::Number(TextLength(v.Text())), kDontEnum | kDontDelete);
     return o;
+}
+
+Object* Vm::ToObject(const Value& v) {
+    if (v.IsObject()) return v.object;
+    const char* ctorName = WrapperName(v);
+    if (ctorName == nullptr) return nullptr;
+    // A primitive is made an object by whatever _global holds under its wrapper's name now
+    // (read through a getter, never through __resolve), constructed with the primitive; a
+    // name that holds no function makes none.
+    bool found = false;
+    const Value ctor = GetProperty(global_, Value::Obj(global_), ctorName, found);
+    if (!ctor.IsObject() || !ctor.object->IsFunction()) return nullptr;
+    const Value made = Construct(ctor, Args(&v, 1));
+    return made.IsObject() ? made.object : nullptr;
 }
 
 std::string Vm::TypeOf(const Value& v) {
@@ -698,7 +735,11 @@ Object* Vm::HolderOf(Object* object, std::string_view name) {
 }
 
 Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
-    if (!fn.IsObject()) return {};
+    if (!fn.IsObject()) {
+        // A primitive called is made an object first, which is no function either.
+        if (fn.IsBool() || fn.IsNumber() || fn.IsString()) ToObject(fn);
+        return {};
+    }
     Object* f = fn.object;
     if (f->kind == ObjectKind::SuperRef) {
         // super(...) runs the constructor of the class above the one running now, found
@@ -708,10 +749,13 @@ Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
         bool found = false;
         Value ctor = GetProperty(h, Value::Obj(h), "__constructor__", found);
         if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
+        if (ctor.object->nativeConstruct != nullptr && f->superThis.IsObject())
+            return AdoptBuiltin(ctor.object, f->superThis.object, args);
         return Call(ctor, f->superThis, args, h->proto);
     }
     if (!f->IsFunction()) return {};
-    if (callDepth_ >= limits_.maxCallDepth) {
+    // The action list that makes the first call is a level of its own.
+    if (callDepth_ + 1 >= limits_.maxCallDepth) {
         aborted_ = true;
         throw ScriptAbort{"256 levels of recursion were exceeded in one action list"};
     }
@@ -729,13 +773,53 @@ Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
     return {};
 }
 
+Value Vm::AdoptBuiltin(Object* ctor, Object* self, Args args) {
+    // A class that extends Boolean, Number, String, Array or Date becomes what the built-in
+    // constructor makes, keeping its own prototype: the kind, the value and the elements.
+    if (self->kind != ObjectKind::Plain) return {};
+    // The constructor called as a function gives the value, without looking the class up again.
+    const Value value =
+        ctor->native != nullptr ? ctor->native(*this, Value::Obj(self), args) : Value{};
+    if (value.IsBool() || value.IsNumber() || value.IsString()) {
+        self->kind = value.IsBool()     ? ObjectKind::Boolean
+                     : value.IsNumber() ? ObjectKind::Number
+                                        : ObjectKind::String;
+        self->primitive = value;
+        if (value.IsString())
+            Hidden(self, "length", Value::Number(TextLength(value.Text())),
+                   kDontEnum | kDontDelete);
+        return {};
+    }
+    const Value made =
+        value.IsObject() ? value : ctor->nativeConstruct(*this, Value::Obj(self), args);
+    if (!made.IsObject() || made.object == self) return {};
+    Object* m = made.object;
+    switch (m->kind) {
+        case ObjectKind::Boolean:
+        case ObjectKind::Number:
+        case ObjectKind::String:
+        case ObjectKind::Array:
+        case ObjectKind::Date:
+            break;
+        default:
+            return {};
+    }
+    self->kind = m->kind;
+    self->primitive = m->primitive;
+    m->ForEach([&](const Property& p) { self->Ensure(p.name) = p; });
+    return {};
+}
+
 Value Vm::Construct(const Value& ctor, Args args) {
+    if (ctor.IsBool() || ctor.IsNumber() || ctor.IsString()) ToObject(ctor);
     if (!ctor.IsObject() || !ctor.object->IsFunction()) return {};
     Object* c = ctor.object;
     if (c->nativeConstruct != nullptr) return c->nativeConstruct(*this, Value{}, args);
     Value protoValue = GetOf(c, "prototype");
     Object* o = NewObject();
     o->proto = protoValue.IsObject() ? protoValue.object : nullptr;
+    // A prototype that is no object is still what the new object's __proto__ holds.
+    if (!protoValue.IsObject()) Hidden(o, "__proto__", protoValue);
     Hidden(o, "__constructor__", ctor);
     if (version_ < 7) Hidden(o, "constructor", ctor);
     Value self = Value::Obj(o);
@@ -746,6 +830,12 @@ Value Vm::Construct(const Value& ctor, Args args) {
 }
 
 Value Vm::CallMethod(const Value& target, std::string_view name, Args args) {
+    // A method of a primitive runs on the object it is made into, as `this`.
+    if (target.IsBool() || target.IsNumber() || target.IsString()) {
+        Object* box = ToObject(target);
+        if (box == nullptr) return {};
+        return CallMethod(Value::Obj(box), name, args);
+    }
     Value fn = Get(target, name);
     Object* home = nullptr;
     if (target.IsObject()) {

@@ -155,6 +155,8 @@ class Vm {
     bool ToBool(const Value& v) const;
     Value ToPrimitive(const Value& v, bool preferString = false);
     Object* ToObject(const Value& v);  // null for undefined and null
+    // The wrapper object of a primitive as the built-in constructors make it.
+    Object* Wrap(const Value& v);
     std::string TypeOf(const Value& v);
     bool LooseEquals(const Value& a, const Value& b);
     bool StrictEquals(const Value& a, const Value& b) const;
@@ -244,6 +246,8 @@ class Vm {
     Object* ResolvePathFrom(Activation& act, Object* base, std::string_view path,
                             bool scopedFirst);
     Value CallScript(Object* fn, const Value& self, Args args, Object* home);
+    double TextLength(const std::string& text) const;
+    Value AdoptBuiltin(Object* ctor, Object* self, Args args);
     void Mark(Object* o);
     void MarkValue(const Value& v);
 

@@ -151,3 +151,119 @@ TEST(ScriptStrings, StringActionsCountUnitsAndWrapTheirNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+using R = ActionWriter::Register;
+
+// trace of the names `for (k in r1)` gives, joined by commas (registers 0 and 2 are used).
+void TraceKeys(ActionWriter& w) {
+    static int loops = 0;
+    const std::string top = "keys" + std::to_string(loops), done = "done" + std::to_string(loops);
+    ++loops;
+    w.Push({std::string("")}).StoreRegister(2).Op(op::kPop);
+    w.Push({R{1}}).Op(op::kEnumerate2);
+    w.Label(top).StoreRegister(0).Push({ActionWriter::Null{}}).Op(op::kStrictEquals).If(done);
+    w.Push({R{2}, R{0}, std::string(",")}).Op(op::kAdd2).Op(op::kAdd2).StoreRegister(2).Op(op::kPop);
+    w.Jump(top).Label(done);
+    w.Push({R{2}}).Op(op::kTrace);
+}
+
+// r1 = [1, 2, 3]; ASSetPropFlags(r1, element, flags, 0)
+ActionWriter ThreeElements(int element, double flags) {
+    ActionWriter w;
+    w.Push({3.0, 2.0, 1.0, 3.0}).Op(op::kInitArray).StoreRegister(1).Op(op::kPop);
+    if (element >= 0)
+        w.Push({0.0, flags, std::to_string(element), R{1}, 4.0, std::string("ASSetPropFlags")})
+            .Op(op::kCallFunction)
+            .Op(op::kPop);
+    return w;
+}
+
+TEST(ScriptArrays, MovingMethodsWriteTheirElementsAfresh) {
+    // Enumeration gives the names last written first. A method that moves elements deletes
+    // them and writes them again in the order it moves them, so hidden and read-only elements
+    // come back ordinary; only an element that cannot be deleted stays, in its place.
+    struct Case {
+        const char* what;
+        int element;
+        double flags;
+        std::string method;
+        std::vector<V> args;
+        const char* keys;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"unshift moves the last element first", -1, 0, "unshift", {0.0}, "0,1,2,3,", "0,1,2,3"},
+        {"a hidden element shows again", 0, 1, "unshift", {0.0}, "0,1,2,3,", "0,1,2,3"},
+        {"an undeletable element keeps its place", 0, 2, "unshift", {0.0}, "1,2,3,0,", "0,1,2,3"},
+        {"undeletable and read-only keeps its value", 0, 6, "unshift", {9.0}, "1,2,3,0,",
+         "1,1,2,3"},
+        {"a read-only element alone is written again", 0, 4, "unshift", {9.0}, "0,1,2,3,",
+         "9,1,2,3"},
+        {"shift writes from the front", -1, 0, "shift", {}, "1,0,", "2,3"},
+        {"splice writes from its start on only", -1, 0, "splice", {1.0, 1.0}, "1,0,", "1,3"},
+        {"splice inserting", -1, 0, "splice", {1.0, 0.0, 7.0}, "3,2,1,0,", "1,7,2,3"},
+        {"reverse", -1, 0, "reverse", {}, "2,1,0,", "3,2,1"},
+    };
+    for (const auto& c : cases) {
+        ActionWriter w = ThreeElements(c.element, c.flags);
+        std::vector<V> call(c.args.rbegin(), c.args.rend());
+        call.push_back(static_cast<double>(c.args.size()));
+        call.push_back(R{1});
+        call.push_back(c.method);
+        w.Push(call).Op(op::kCallMethod).Op(op::kPop);
+        TraceKeys(w);
+        w.Push({R{1}}).Op(op::kTrace);
+        const ScriptRun run = RunCode(w);
+        EXPECT_EQ(run.lines, (std::vector<std::string>{c.keys, c.after})) << c.what;
+    }
+}
+
+TEST(ScriptArrays, UnshiftFillsHolesWithElements) {
+    // a = []; a[2] = "x"; a.unshift("y"): every index up to the old length is written.
+    ActionWriter w;
+    w.Push({0.0}).Op(op::kInitArray).StoreRegister(1).Op(op::kPop);
+    w.Push({R{1}, std::string("2"), std::string("x")}).Op(op::kSetMember);
+    w.Push({std::string("y"), 1.0, R{1}, std::string("unshift")}).Op(op::kCallMethod).Op(op::kTrace);
+    TraceKeys(w);
+    EXPECT_EQ(RunCode(w).lines, (std::vector<std::string>{"4", "0,1,2,3,"}));
+}
+
+TEST(ScriptGlobals, ParseIntReadsPrefixesAsThePlayerDoes) {
+    struct Case {
+        std::vector<V> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "undefined"},
+        {{std::string("100"), ActionWriter::Undefined{}}, "NaN"},  // a radix given must be 2..36
+        {{std::string("100"), 1.0}, "NaN"},
+        {{std::string("z"), 36.0}, "35"},
+        {{std::string("0x1f")}, "31"},
+        {{std::string("0x1f"), 36.0}, "51"},          // the prefix is passed over in any radix
+        {{std::string("0x-10")}, "-16"},              // a sign may follow the prefix
+        {{std::string("-0x10")}, "NaN"},              // a sign before it loses the sign and the 0
+        {{std::string("-0x10"), 36.0}, "42804"},      // and reads "x10"
+        {{std::string(" 0x10")}, "0"},                // not at the start: decimal 0
+        {{std::string("017")}, "15"},                 // octal: all octal digits
+        {{std::string("-017")}, "-15"},
+        {{std::string("017 ")}, "17"},                // anything else makes it decimal
+        {{std::string(" 017")}, "17"},
+        {{std::string("019")}, "19"},
+        {{std::string("  -12abc")}, "-12"},
+        {{std::string("++1")}, "NaN"},
+    };
+    for (const auto& c : cases) {
+        std::vector<V> pushed(c.args.rbegin(), c.args.rend());
+        pushed.push_back(static_cast<double>(c.args.size()));
+        pushed.push_back(std::string("parseInt"));
+        ActionWriter w;
+        w.Push(pushed).Op(op::kCallFunction).Op(op::kTrace);
+        const ScriptRun run = RunCode(w);
+        ASSERT_EQ(run.lines.size(), 1u);
+        EXPECT_EQ(run.lines[0], c.expected) << c.args.size();
+    }
+}
+
+}  // namespace

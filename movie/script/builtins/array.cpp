@@ -50,9 +50,39 @@ std::vector<Value> Elements(Vm& vm, Object* o) {
     return items;
 }
 
+// The index a property name stands for ("0", "17"; not "01" or "-1"), or -1.
+int64_t IndexOfName(std::string_view name) {
+    if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return -1;
+    int64_t v = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Methods that move elements (shift, unshift, splice, reverse, sort) first read them, then
+// delete every element the object holds from `from` on, and write the new ones afresh: an
+// element comes back as an ordinary property (enumerable, writable) at the end of the
+// enumeration order, a hole comes back as an undefined element, and only an element that
+// cannot be deleted stays where it was, keeping its value if it is also read-only.
+void Clear(Vm& vm, Object* o, size_t from) {
+    std::vector<std::string> names;
+    o->ForEach([&](const Property& p) {
+        const int64_t i = IndexOfName(p.name);
+        if (i >= 0 && static_cast<size_t>(i) >= from) names.push_back(p.name);
+    });
+    for (const auto& name : names) vm.Delete(o, name);
+}
+
+void SetLength(Vm& vm, Object* o, size_t n) {
+    vm.SetOf(o, "length", Value::Number(static_cast<double>(n)));
+}
+
 void Assign(Vm& vm, Object* o, const std::vector<Value>& items) {
+    Clear(vm, o, 0);
     for (size_t i = 0; i < items.size(); ++i) Put(vm, o, i, items[i]);
-    vm.SetOf(o, "length", Value::Number(static_cast<double>(items.size())));
+    SetLength(vm, o, items.size());
 }
 
 Object* Self(const Value& self) {
@@ -96,7 +126,6 @@ Value Shift(Vm& vm, const Value& self, Args) {
     if (items.empty()) return {};
     Value first = items.front();
     items.erase(items.begin());
-    vm.Delete(o, std::to_string(items.size()));
     Assign(vm, o, items);
     return first;
 }
@@ -104,10 +133,15 @@ Value Shift(Vm& vm, const Value& self, Args) {
 Value Unshift(Vm& vm, const Value& self, Args args) {
     Object* o = Self(self);
     if (!o) return {};
-    std::vector<Value> items = Elements(vm, o);
-    items.insert(items.begin(), args.begin(), args.end());
-    Assign(vm, o, items);
-    return Value::Number(static_cast<double>(items.size()));
+    const std::vector<Value> items = Elements(vm, o);
+    const size_t n = args.size();
+    Bounded(vm, items.size() + n);
+    Clear(vm, o, 0);
+    // The elements move up from the last one down, then the new ones fill the front.
+    for (size_t k = items.size(); k-- > 0;) Put(vm, o, k + n, items[k]);
+    for (size_t j = 0; j < n; ++j) Put(vm, o, j, args[j]);
+    SetLength(vm, o, items.size() + n);
+    return Value::Number(static_cast<double>(items.size() + n));
 }
 
 double Clamp(double v, double length) {
@@ -147,8 +181,11 @@ Value Splice(Vm& vm, const Value& self, Args args) {
     std::vector<Value> removed(items.begin() + start, items.begin() + start + count);
     items.erase(items.begin() + start, items.begin() + start + count);
     if (args.size() > 2) items.insert(items.begin() + start, args.begin() + 2, args.end());
-    for (size_t i = items.size(); i < len; ++i) vm.Delete(o, std::to_string(i));
-    Assign(vm, o, items);
+    Bounded(vm, items.size());
+    // Only the elements from the start on are written again.
+    Clear(vm, o, start);
+    for (size_t i = start; i < items.size(); ++i) Put(vm, o, i, items[i]);
+    SetLength(vm, o, items.size());
     return Value::Obj(vm.NewArray(std::move(removed)));
 }
 

@@ -21,26 +21,37 @@ int DigitValue(char32_t c) {
 }
 
 Value ParseInt(Vm& vm, const Value&, Args args) {
-    const std::u32string s = DecodeUtf8(vm.ToString(Arg(args, 0)));
+    if (args.empty()) return {};
+    const std::u32string s = DecodeUtf8(vm.ToString(args[0]));
+    // A radix given at all must be 2..36; undefined, true and NaN are not.
     int radix = 0;
-    if (args.size() > 1 && !args[1].IsUndefined()) {
+    if (args.size() > 1) {
         radix = ToInt32(vm.ToNumber(args[1]));
         if (radix < 2 || radix > 36) return Value::Number(NAN);
     }
+    auto at = [&](size_t k) { return k < s.size() ? s[k] : U'\0'; };
+    auto isX = [](char32_t c) { return c == 'x' || c == 'X'; };
     size_t i = 0;
+    // The player looks for "0x" at the very start, or after a sign there, and steps over the
+    // first two characters either way (so a sign before the prefix is lost, and its '0' read
+    // as the prefix's). Whatever the radix, the prefix is passed over; without one it makes
+    // the number hexadecimal.
+    const bool sign0 = at(0) == '-' || at(0) == '+';
+    if ((at(0) == '0' && isX(at(1))) || (sign0 && at(1) == '0' && isX(at(2)))) {
+        i = 2;
+        if (radix == 0) radix = 16;
+    }
+    if (radix == 0) {
+        // Octal only when the whole text is a sign, a zero and octal digits: no blanks around
+        // it and nothing after it.
+        size_t p = sign0 ? 1 : 0;
+        bool octal = at(p) == '0' && p + 1 < s.size();
+        for (size_t k = p + 1; octal && k < s.size(); ++k) octal = s[k] >= '0' && s[k] <= '7';
+        radix = octal ? 8 : 10;
+    }
     while (i < s.size() && IsSpace(s[i])) ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    if (radix == 0 || radix == 16) {
-        if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-            i += 2;
-            radix = 16;
-        }
-    }
-    if (radix == 0) {
-        // A leading zero means octal, as the player reads it.
-        radix = (i + 1 < s.size() && s[i] == '0') ? 8 : 10;
-    }
     double value = 0;
     size_t digits = 0;
     for (; i < s.size(); ++i) {

@@ -16,7 +16,7 @@ Value NumberCall(Vm& vm, const Value&, Args args) {
 }
 
 Value NumberConstruct(Vm& vm, const Value&, Args args) {
-    return Value::Obj(vm.ToObject(NumberCall(vm, {}, args)));
+    return Value::Obj(vm.Wrap(NumberCall(vm, {}, args)));
 }
 
 double NumberOf(Vm& vm, const Value& self) {
@@ -43,7 +43,7 @@ Value BooleanCall(Vm& vm, const Value&, Args args) {
 }
 
 Value BooleanConstruct(Vm& vm, const Value&, Args args) {
-    return Value::Obj(vm.ToObject(Value::Bool(!args.empty() && vm.ToBool(args[0]))));
+    return Value::Obj(vm.Wrap(Value::Bool(!args.empty() && vm.ToBool(args[0]))));
 }
 
 bool BoolOf(Vm& vm, const Value& self) {

@@ -99,17 +99,22 @@ Value FunctionCall(Vm& vm, const Value&, Args) {
     return Value::Obj(vm.NewNative([](Vm&, const Value&, Args) { return Value{}; }));
 }
 
+Value ThisFor(Vm& vm, const Value& v) {
+    Object* o = v.IsNullish() ? nullptr : vm.ToObject(v);
+    return Value::Obj(o != nullptr ? o : vm.Global());
+}
+
 Value FunctionProtoCall(Vm& vm, const Value& self, Args args) {
     Value thisArg = Arg(args, 0);
     Args rest = args.empty() ? args : args.subspan(1);
-    // Without an object to run on, a function called this way runs on _global.
-    if (thisArg.IsNullish()) thisArg = Value::Obj(vm.Global());
+    // Without an object to run on, a function called this way runs on _global; a primitive
+    // is made an object.
+    thisArg = ThisFor(vm, thisArg);
     return vm.Call(self, thisArg, rest);
 }
 
 Value FunctionApply(Vm& vm, const Value& self, Args args) {
-    Value thisArg = Arg(args, 0);
-    if (thisArg.IsNullish()) thisArg = Value::Obj(vm.Global());
+    const Value thisArg = ThisFor(vm, Arg(args, 0));
     std::vector<Value> list;
     const Value a = Arg(args, 1);
     if (a.IsObject()) {

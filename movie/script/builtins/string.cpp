@@ -30,7 +30,7 @@ Value StringCall(Vm& vm, const Value&, Args args) {
 }
 
 Value StringConstruct(Vm& vm, const Value&, Args args) {
-    Object* o = vm.ToObject(Value::Str(args.empty() ? std::string() : vm.ToString(args[0])));
+    Object* o = vm.Wrap(Value::Str(args.empty() ? std::string() : vm.ToString(args[0])));
     return Value::Obj(o);
 }
 
