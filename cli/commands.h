@@ -19,5 +19,6 @@ std::vector<Command> MovieCommands();
 std::vector<Command> PackCommands();
 std::vector<Command> SampleCommands();
 std::vector<Command> CaptureCommands();
+std::vector<Command> SoundCommands();
 
 }  // namespace cli

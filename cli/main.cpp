@@ -14,7 +14,8 @@ std::vector<cli::Command> AllCommands() {
     for (auto&& list : {cli::SplitterCommands(), cli::PackCommands()}) {
         all.insert(all.end(), list.begin(), list.end());
     }
-    for (auto&& list : {cli::MovieCommands(), cli::CaptureCommands(), cli::SampleCommands()}) {
+    for (auto&& list : {cli::MovieCommands(), cli::SoundCommands(), cli::CaptureCommands(),
+                        cli::SampleCommands()}) {
         all.insert(all.end(), list.begin(), list.end());
     }
     return all;

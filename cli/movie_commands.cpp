@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/movie_arguments.h"
+#include "cli/sound_info.h"
 #include "cli/text_info.h"
 #include "cli/commands.h"
 #include "common/utf8.h"
@@ -270,6 +271,7 @@ int RunInfo(const std::vector<std::string>& argv) {
     }
     PrintBitmapsAndButtons(m);
     cli::PrintTextInfo(m);
+    cli::PrintSoundInfo(m);
     return 0;
 }
 

@@ -12,6 +12,12 @@
 
 namespace movie {
 
+// Sound (movie/sound/sound_model.h): held here by pointer only.
+struct Sound;
+struct FrameSounds;
+struct SoundStreamHead;
+struct ButtonSounds;
+
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 255;
     bool operator==(const Rgba&) const = default;
@@ -182,6 +188,7 @@ struct Frame {
     std::vector<ActionBlock> actions;     // DoAction tags of this frame, in order
     std::vector<InitActionBlock> initActions;
     std::optional<std::string> label;
+    std::shared_ptr<const FrameSounds> sounds;  // null when the frame does nothing with sound
 };
 
 struct Timeline {
@@ -190,6 +197,8 @@ struct Timeline {
     // first frame; one that ends otherwise stays on its last frame, as if more were to come.
     bool endsCleanly = true;
     std::map<std::string, uint32_t> labels;  // label -> frame index
+    // The first soundtrack head of the timeline, null without one (each block keeps its own).
+    std::shared_ptr<const SoundStreamHead> soundStream;
     std::optional<uint32_t> FrameOfLabel(const std::string& label) const;
 };
 
@@ -270,6 +279,7 @@ struct Button {
     Sprite downState;
     // DefineButton's one list of actions comes as an action for release inside.
     std::vector<ButtonAction> actions;
+    std::shared_ptr<const ButtonSounds> sounds;  // DefineButtonSound, null without one
 
     const Sprite& State(uint8_t state) const {
         return state == kButtonDown ? downState : state == kButtonOver ? overState : upState;
@@ -354,6 +364,9 @@ struct Movie {
     std::map<uint16_t, uint32_t> tagCounts;  // tag code -> how many (all timelines)
     std::map<std::string, uint16_t> exports;  // ExportAssets: linkage name -> character
     uint16_t maxRecursionDepth = 0;  // ScriptLimits: how deep scripts may call (0: not set)
+    // DefineSound. Sound ids share the characters' numbering; a sound is not a character that
+    // can be placed, so it is kept apart.
+    std::map<uint16_t, std::shared_ptr<const Sound>> sounds;
 
     const Character* Find(uint16_t id) const;
 };

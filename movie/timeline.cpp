@@ -81,6 +81,7 @@ void TimelineRunner::Start(TimelineState& root) {
     }
     ApplyTags(list, *root.timeline, 0, from);
     Materialize(root, list, 0);
+    if (frames_) frames_->FrameShown(root, 0, true);
 }
 
 void TimelineRunner::Tick(TimelineState& root, bool loopRoot) {
@@ -122,6 +123,7 @@ void TimelineRunner::Goto(TimelineState& state, uint32_t frame, bool play, bool 
         size_t unlimited = SIZE_MAX;
         JumpTo(state, frame, nesting, unlimited);
     }
+    if (frames_) frames_->FrameShown(state, frame, true);
     ReportActions(state, frame, false);
 }
 
@@ -142,6 +144,7 @@ void TimelineRunner::Advance(TimelineState& state, bool loop) {
             // Back to frame 0 replays that frame alone: never worth refusing.
             size_t unlimited = SIZE_MAX;
             JumpTo(state, 0, nesting, unlimited);
+            if (frames_) frames_->FrameShown(state, 0, true);
             ReportActions(state, 0, false);
         } else {
             state.playing = false;
@@ -154,6 +157,7 @@ void TimelineRunner::StepForward(TimelineState& state, uint32_t nesting) {
     const auto& frames = state.timeline->frames;
     state.currentFrame = next;
     if (next >= frames.size()) return;
+    if (frames_) frames_->FrameShown(state, next, false);
     const Frame& frame = frames[next];
     if (events_)
         for (const auto& init : frame.initActions) events_->InitActionsReached(init);
@@ -374,6 +378,7 @@ void TimelineRunner::StartSprite(DisplayObject& object, const Sprite& sprite, ui
     }
     ApplyTags(list, sprite.timeline, 0, from);
     Materialize(state, list, nesting + 1);
+    if (frames_) frames_->FrameShown(state, 0, true);
 }
 
 DisplayObject* TimelineRunner::PlaceDynamic(TimelineState& parent, int32_t depth,

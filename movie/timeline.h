@@ -45,6 +45,15 @@ class TimelineEvents {
     virtual void InitActionsReached(const InitActionBlock& block) = 0;
 };
 
+// What the timeline tells the sound: each frame as it is shown. `jumped` is false only when the
+// timeline played on from the frame before; a jump, a loop back to frame 0 and a new timeline's
+// first frame set it.
+class FrameListener {
+  public:
+    virtual ~FrameListener() = default;
+    virtual void FrameShown(TimelineState& state, uint32_t frame, bool jumped) = 0;
+};
+
 struct TimelineLimits {
     // Sprites nested deeper than this are shown empty (a sprite placing itself would recurse).
     uint32_t maxNesting = 64;
@@ -69,6 +78,7 @@ class TimelineRunner {
     explicit TimelineRunner(const Movie& movie, TimelineLimits limits = {});
 
     void SetEvents(TimelineEvents* events) { events_ = events; }
+    void SetFrameListener(FrameListener* listener) { frames_ = listener; }
 
     // Starts the main timeline: an empty list on frame 0, then frame 0 entered.
     void Start(TimelineState& root);
@@ -128,6 +138,7 @@ class TimelineRunner {
     const Movie& movie_;
     TimelineLimits limits_;
     TimelineEvents* events_ = nullptr;
+    FrameListener* frames_ = nullptr;
     uint64_t tick_ = 0;
     uint64_t nextId_ = 2;  // 1 is the main timeline
     size_t objects_ = 0;

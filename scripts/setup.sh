@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev python3 libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libmpg123-dev
   g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine32:i386 wine64 g++-mingw-w64-x86-64-posix xvfb xdotool x11-utils fonts-wqy-microhei imagemagick
   nsis time coreutils ccache
+  lame  # tests only: encodes the MP3 the sound tests decode
 )
 
 sudo_if_needed() {

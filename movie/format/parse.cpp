@@ -110,6 +110,11 @@ class TimelineReader {
             default:
                 break;
         }
+        if (IsSoundTag(code)) {
+            if (IsFrameSoundTag(code)) hasPending_ = true;
+            return ReadSoundTag(code, body, movie_, *timeline_, pending_, streamHead_, isSprite_,
+                                context_);
+        }
         // Definitions and the background belong to the movie itself; a sprite's timeline holds
         // control tags only, and a definition found there (a sprite inside a sprite, say) is
         // skipped, which also keeps sprite nesting one level deep.
@@ -255,6 +260,7 @@ class TimelineReader {
     Timeline* timeline_ = nullptr;
     Frame pending_;
     bool hasPending_ = false;
+    std::shared_ptr<const SoundStreamHead> streamHead_;
 };
 
 }  // namespace

@@ -33,6 +33,9 @@ struct ParseLimits {
     // Decoded bitmaps, all together, at four bytes a pixel; bitmaps past it are not decoded.
     size_t maxBitmapBytes = size_t{512} << 20;
     int maxBitmapSide = 8192;  // pixels; a bitmap wider or taller is not decoded
+    // Decoded event sounds, all together, at two bytes a sample; sounds past it are not decoded.
+    // Soundtracks are decoded as they play and do not count.
+    size_t maxSoundBytes = size_t{256} << 20;
 };
 
 ParsedMovie ParseMovie(std::span<const uint8_t> bytes, const ParseLimits& limits = {});

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,17 @@ class ParseContext {
         bitmapBytes_ += n;
         return true;
     }
+    // Decoded sound bytes, like bitmaps: a sound that does not fit is left undecoded.
+    size_t SoundBytesLeft() const { return limits_.maxSoundBytes - soundBytes_; }
+    bool TakeSoundBytes(size_t n) {
+        if (n > SoundBytesLeft()) return false;
+        soundBytes_ += n;
+        return true;
+    }
+    // A soundtrack block kept as read, `bytes` long.
+    bool TakeStreamBlock(size_t bytes) {
+        return Take(streamBlocks_, limits_.maxFrames, 1, 64 + bytes, L"sound blocks");
+    }
     int MaxBitmapSide() const { return limits_.maxBitmapSide; }
     // The JPEG tables that DefineBits data leaves out (the JPEGTables tag).
     void SetJpegTables(std::span<const uint8_t> tables) {
@@ -69,6 +81,7 @@ class ParseContext {
     size_t edges_ = 0, styles_ = 0, frames_ = 0, displayTags_ = 0, actions_ = 0, labels_ = 0;
     size_t bytes_ = 0;
     size_t bitmapBytes_ = 0;
+    size_t soundBytes_ = 0, streamBlocks_ = 0;
     std::vector<uint8_t> jpegTables_;
     std::wstring exhausted_;
 };
@@ -98,5 +111,16 @@ std::optional<MorphShape> ParseDefineMorphShape(BitReader& body, uint16_t code,
 // dictionary, laying texts out with the fonts defined so far. False once a budget is spent.
 bool ReadTextTag(uint16_t code, BitReader& body, Movie& movie, ParseContext& context);
 bool IsTextTag(uint16_t code);
+
+// Sound tags: DefineSound and DefineButtonSound into the movie (ignored inside a sprite), and
+// StartSound, StartSound2, SoundStreamHead(2) and SoundStreamBlock into `frame`, the frame of
+// `timeline` being read; `streamHead` is the soundtrack head in effect on that timeline. False
+// once a budget is spent.
+bool IsSoundTag(uint16_t code);
+// True for the tags that belong to the frame being read.
+bool IsFrameSoundTag(uint16_t code);
+bool ReadSoundTag(uint16_t code, BitReader& body, Movie& movie, Timeline& timeline, Frame& frame,
+                  std::shared_ptr<const SoundStreamHead>& streamHead, bool inSprite,
+                  ParseContext& context);
 
 }  // namespace movie

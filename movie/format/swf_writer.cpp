@@ -1175,4 +1175,89 @@ SwfWriter& SwfWriter::DefineButtonCxform(uint16_t id, const ColorTransform& cx) 
     return Tag(tag::kDefineButtonCxform, w.Take());
 }
 
+namespace {
+
+void WriteSoundInfo(BitWriter& w, const SoundInfoRecord& info) {
+    w.UB(0, 2);
+    w.UB(info.syncStop, 1);
+    w.UB(info.syncNoMultiple, 1);
+    w.UB(info.envelope.has_value(), 1);
+    w.UB(info.loops.has_value(), 1);
+    w.UB(info.outPoint.has_value(), 1);
+    w.UB(info.inPoint.has_value(), 1);
+    if (info.inPoint) w.U32(*info.inPoint);
+    if (info.outPoint) w.U32(*info.outPoint);
+    if (info.loops) w.U16(*info.loops);
+    if (info.envelope) {
+        w.U8(static_cast<uint8_t>(info.envelope->size()));
+        for (const auto& point : *info.envelope) {
+            w.U32(point.position44);
+            w.U16(point.left);
+            w.U16(point.right);
+        }
+    }
+}
+
+}  // namespace
+
+SwfWriter& SwfWriter::DefineSound(uint16_t id, uint8_t codec, uint8_t rateCode, bool sixteenBit,
+                                  bool stereo, uint32_t sampleCount,
+                                  std::span<const uint8_t> data) {
+    BitWriter w;
+    w.U16(id);
+    w.UB(codec, 4);
+    w.UB(rateCode, 2);
+    w.UB(sixteenBit, 1);
+    w.UB(stereo, 1);
+    w.U32(sampleCount);
+    w.Bytes(data);
+    return Tag(tag::kDefineSound, w.Take(), true);
+}
+
+SwfWriter& SwfWriter::StartSound(uint16_t soundId, const SoundInfoRecord& info) {
+    BitWriter w;
+    w.U16(soundId);
+    WriteSoundInfo(w, info);
+    return Tag(tag::kStartSound, w.Take());
+}
+
+SwfWriter& SwfWriter::StartSound2(const std::string& className, const SoundInfoRecord& info) {
+    BitWriter w;
+    w.String(className);
+    WriteSoundInfo(w, info);
+    return Tag(tag::kStartSound2, w.Take());
+}
+
+SwfWriter& SwfWriter::SoundStreamHead(uint8_t codec, uint8_t rateCode, bool sixteenBit,
+                                      bool stereo, uint16_t samplesPerBlock, bool version2,
+                                      int16_t latencySeek) {
+    BitWriter w;
+    w.UB(0, 4);
+    w.UB(rateCode, 2);
+    w.UB(sixteenBit, 1);
+    w.UB(stereo, 1);
+    w.UB(codec, 4);
+    w.UB(rateCode, 2);
+    w.UB(sixteenBit, 1);
+    w.UB(stereo, 1);
+    w.U16(samplesPerBlock);
+    if (codec == 2) w.S16(latencySeek);
+    return Tag(version2 ? tag::kSoundStreamHead2 : tag::kSoundStreamHead, w.Take());
+}
+
+SwfWriter& SwfWriter::SoundStreamBlock(std::span<const uint8_t> data) {
+    return Tag(tag::kSoundStreamBlock, data, true);
+}
+
+SwfWriter& SwfWriter::DefineButtonSound(uint16_t buttonId, const std::array<uint16_t, 4>& sounds,
+                                        const SoundInfoRecord& info) {
+    BitWriter w;
+    w.U16(buttonId);
+    for (uint16_t sound : sounds) {
+        w.U16(sound);
+        if (sound != 0) WriteSoundInfo(w, info);
+    }
+    return Tag(tag::kDefineButtonSound, w.Take());
+}
+
 }  // namespace movie

@@ -3,6 +3,7 @@
 // for the tags the engine understands. Used to build the suite's own sample movie and small
 // fixtures; it writes what it is told, so it can also produce odd but well-formed files.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -214,6 +215,13 @@ inline constexpr uint16_t kDefineFont2 = 48;
 inline constexpr uint16_t kDefineFontInfo2 = 62;
 inline constexpr uint16_t kDefineFontAlignZones = 73;
 inline constexpr uint16_t kDefineFont3 = 75;
+inline constexpr uint16_t kDefineSound = 14;
+inline constexpr uint16_t kStartSound = 15;
+inline constexpr uint16_t kDefineButtonSound = 17;
+inline constexpr uint16_t kSoundStreamHead = 18;
+inline constexpr uint16_t kSoundStreamBlock = 19;
+inline constexpr uint16_t kSoundStreamHead2 = 45;
+inline constexpr uint16_t kStartSound2 = 89;
 }  // namespace tag
 
 struct SwfHeader {
@@ -222,6 +230,19 @@ struct SwfHeader {
     Rect stage{0, 550 * 20, 0, 400 * 20};
     double frameRate = 24;
     std::optional<uint16_t> frameCount;  // default: the number of ShowFrame tags written
+};
+
+// A SOUNDINFO record as written: each optional field is written only when set.
+struct SoundInfoRecord {
+    bool syncStop = false;
+    bool syncNoMultiple = false;
+    std::optional<uint32_t> inPoint, outPoint;
+    std::optional<uint16_t> loops;
+    struct Point {
+        uint32_t position44 = 0;
+        uint16_t left = 32768, right = 32768;
+    };
+    std::optional<std::vector<Point>> envelope;
 };
 
 // A sequence of tags: the main timeline of a movie, or the timeline of a sprite.
@@ -279,6 +300,21 @@ class SwfWriter {
                             bool version2 = true, bool trackAsMenu = false,
                             const std::vector<ButtonAction>& actions = {});
     SwfWriter& DefineButtonCxform(uint16_t id, const ColorTransform& cx);
+
+    // Sounds. Codes and fields as the format numbers them (`rateCode` 0..3 for 5.5 to 44 kHz);
+    // `data` is written as it is, so MP3 data starts with its seek samples and an MP3 block
+    // with its sample count and seek.
+    SwfWriter& DefineSound(uint16_t id, uint8_t codec, uint8_t rateCode, bool sixteenBit,
+                           bool stereo, uint32_t sampleCount, std::span<const uint8_t> data);
+    SwfWriter& StartSound(uint16_t soundId, const SoundInfoRecord& info = {});
+    SwfWriter& StartSound2(const std::string& className, const SoundInfoRecord& info = {});
+    SwfWriter& SoundStreamHead(uint8_t codec, uint8_t rateCode, bool sixteenBit, bool stereo,
+                               uint16_t samplesPerBlock, bool version2 = false,
+                               int16_t latencySeek = 0);
+    SwfWriter& SoundStreamBlock(std::span<const uint8_t> data);
+    // The sound of each of a button's four transitions (0 for none), with its sound info.
+    SwfWriter& DefineButtonSound(uint16_t buttonId, const std::array<uint16_t, 4>& sounds,
+                                 const SoundInfoRecord& info = {});
 
     uint16_t FramesShown() const { return framesShown_; }
     // The tags written so far, ending with End (added when the last tag is not one).

@@ -16,6 +16,7 @@ void MoviePlayer::Load(std::shared_ptr<const Movie> movie) {
     // The old tree points into the old movie: clear it before that movie can go. The scripts
     // go first, as they point into the tree.
     scripts_.reset();
+    sound_.reset();
     root_ = TimelineState{};
     runner_.reset();
     time_ = 0;
@@ -24,12 +25,16 @@ void MoviePlayer::Load(std::shared_ptr<const Movie> movie) {
     root_.timeline = &movie_->root;
     root_.frameCount = FrameCountOf(movie_->headerFrameCount, movie_->root);
     runner_.emplace(*movie_, limits_);
+    sound_ = std::make_unique<MovieSound>(*movie_);
+    runner_->SetFrameListener(sound_.get());
     scripts_ = std::make_unique<script::ScriptEngine>(*movie_, *runner_, root_, output_,
                                                       scriptLimits_);
+    scripts_->SetSound(sound_.get());
     scripts_->Machine().NewFrame();
     runner_->Start(root_);
     scripts_->RunQueue();
     scripts_->ShowTextFields();
+    sound_->Settle(*runner_, root_);
 }
 
 uint32_t MoviePlayer::TotalFrames() const {
@@ -42,6 +47,7 @@ bool MoviePlayer::GotoFrame(uint32_t frame) {
     runner_->Goto(root_, frame, false);
     scripts_->RunQueue();
     scripts_->ShowTextFields();
+    sound_->Settle(*runner_, root_);
     return true;
 }
 
@@ -50,10 +56,28 @@ void MoviePlayer::Tick() {
     time_ += 1000.0 / FrameRate();
     scripts_->SetTime(time_);
     scripts_->Tick(loop_);
+    sound_->Settle(*runner_, root_);
 }
 
 void MoviePlayer::SetPlaying(bool playing) {
-    if (movie_) root_.playing = playing;
+    if (!movie_) return;
+    root_.playing = playing;
+    sound_->Settle(*runner_, root_);
+}
+
+void MoviePlayer::MixSound(std::span<int16_t> out) {
+    if (!movie_) {
+        std::fill(out.begin(), out.end(), int16_t{0});
+        return;
+    }
+    sound_->Mix(out);
+}
+
+uint32_t MoviePlayer::CatchUpWithSound() {
+    if (!movie_) return 0;
+    const uint32_t behind = sound_->TakeFramesBehind(FrameRate());
+    for (uint32_t i = 0; i < behind; ++i) Tick();
+    return behind;
 }
 
 double MoviePlayer::FrameRate(double fallback) const {

@@ -12,6 +12,7 @@
 #include "movie/render/render.h"
 #include "movie/render/render_bands.h"
 #include "movie/script/engine.h"
+#include "movie/sound/movie_sound.h"
 #include "movie/timeline.h"
 
 namespace movie {
@@ -66,6 +67,13 @@ class MoviePlayer {
     void PointerButton(bool down);
     void KeyChanged(int code, int ascii, bool down);
 
+    // The next out.size() / 2 frames of the movie's sound, 44.1 kHz 16-bit stereo (left,
+    // right, ...), on the thread that ticks the player; an empty player gives silence.
+    void MixSound(std::span<int16_t> out);
+    // Moves the main timeline on by the frames it has fallen behind its soundtrack (drawing took
+    // longer than a frame's sound), without the caller drawing in between; returns how many.
+    uint32_t CatchUpWithSound();
+
     // Draws the frame shown into `target` (already sized); an empty player gives white. With
     // `bands`, on its threads.
     void Render(Image& target, const RenderOptions& options) const;
@@ -77,6 +85,7 @@ class MoviePlayer {
     script::ScriptOutput output_;
     std::shared_ptr<const Movie> movie_;
     std::optional<TimelineRunner> runner_;
+    std::unique_ptr<MovieSound> sound_;
     std::unique_ptr<script::ScriptEngine> scripts_;
     double time_ = 0;  // ms of movie time
     TimelineState root_;

@@ -604,6 +604,10 @@ void ScriptEngine::GotoFrame(uint64_t clipId, int64_t frame, bool play) {
     runner_.Goto(*t, static_cast<uint32_t>(frame), play, true);
 }
 
+void ScriptEngine::StopAllSounds() {
+    if (sound_) sound_->StopAll();
+}
+
 bool ScriptEngine::GotoLabel(uint64_t clipId, std::string_view label, bool play) {
     auto found = Find(clipId);
     TimelineState* t = found.timeline;

@@ -16,6 +16,7 @@
 #include "movie/model.h"
 #include "movie/script/text_field.h"
 #include "movie/script/vm.h"
+#include "movie/sound/movie_sound.h"
 #include "movie/timeline.h"
 
 namespace movie::script {
@@ -50,6 +51,9 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     void SetTime(double ms) { time_ = ms; }
 
     Vm& Machine() { return vm_; }
+    // The movie's sound, which stopAllSounds and the Sound object reach; none by default.
+    void SetSound(MovieSound* sound) { sound_ = sound; }
+    MovieSound* Sound() { return sound_; }
 
     // Input the host passes on (engine_input.cpp). The pointer is in stage twips; keys are
     // virtual-key codes with the character they type (0 for none). Each runs what it sets off.
@@ -77,6 +81,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     bool SetClipProperty(uint64_t clipId, int index, const Value& value) override;
     void GotoFrame(uint64_t clipId, int64_t frame, bool play) override;
     bool GotoLabel(uint64_t clipId, std::string_view label, bool play) override;
+    void StopAllSounds() override;
     void SetPlaying(uint64_t clipId, bool playing) override;
     uint32_t CurrentFrame(uint64_t clipId) override;
     uint32_t TotalFrames(uint64_t clipId) override;
@@ -124,6 +129,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     void ShowTextFields();
 
   private:
+    MovieSound* sound_ = nullptr;
     struct Job {
         uint64_t clipId = 0;
         ActionCode code;  // frame actions or a clip event handler

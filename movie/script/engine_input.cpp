@@ -149,6 +149,7 @@ void ScriptEngine::Transit(uint64_t id, const PointerTransition& transition) {
             Queue(Job{found.parent->id, action.code, nullptr, {}, {}});
     if (it->second.object != nullptr)
         Queue(Job{id, nullptr, it->second.object, transition.method, {}});
+    if (sound_) sound_->ButtonTransition(*it->second.button, transition.condition);
     runner_.ShowButtonState(*found.object, transition.state);
 }
 

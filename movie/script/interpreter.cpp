@@ -470,7 +470,9 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             if (Object* t = clipOf(act_.target)) vm_.Host().SetPlaying(t->clipId, code == kPlay);
             break;
         case kToggleQuality:
+            break;
         case kStopSounds:
+            vm_.Host().StopAllSounds();
             break;
         case kAdd: {
             const Value bv = Pop(), av = Pop();

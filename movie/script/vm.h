@@ -58,6 +58,8 @@ class ClipHost {
     virtual void GotoFrame(uint64_t clipId, int64_t frame, bool play) = 0;  // frame from 0
     virtual bool GotoLabel(uint64_t clipId, std::string_view label, bool play) = 0;
     virtual void SetPlaying(uint64_t clipId, bool playing) = 0;
+    // Every sound the movie plays, event sounds and soundtracks alike, ends.
+    virtual void StopAllSounds() = 0;
     virtual uint32_t CurrentFrame(uint64_t clipId) = 0;  // from 0
     virtual uint32_t TotalFrames(uint64_t clipId) = 0;
     virtual uint32_t LoadedFrames(uint64_t clipId) = 0;

@@ -1,0 +1,135 @@
+#include "movie/sound/movie_sound.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "movie/sound/sound_decode.h"
+
+namespace movie {
+
+namespace {
+
+// A soundtrack block longer than this is cut: no frame lasts that long.
+constexpr size_t kMaxBlockFrames = kMixRate * 4;
+
+}  // namespace
+
+void MovieSound::Start(const SoundStart& start, uint64_t owner) {
+    if (!start.className.empty()) return;
+    auto found = movie_.sounds.find(start.soundId);
+    if (found == movie_.sounds.end()) return;
+    if (start.info.syncStop) {
+        mixer_.StopSound(start.soundId);
+        return;
+    }
+    if (start.info.syncNoMultiple && mixer_.Playing(start.soundId)) return;
+    mixer_.Play(found->second->samples, start.soundId, start.info, owner);
+}
+
+void MovieSound::ButtonTransition(const Button& button, uint16_t condition) {
+    if (!button.sounds) return;
+    // DefineButtonSound's order of transitions.
+    static constexpr uint16_t kOrder[] = {kCondOverUpToIdle, kCondIdleToOverUp,
+                                          kCondOverUpToOverDown, kCondOverDownToOverUp};
+    for (size_t i = 0; i < 4; ++i)
+        if (condition == kOrder[i]) Start(button.sounds->transitions[i]);
+}
+
+void MovieSound::FrameShown(TimelineState& state, uint32_t frame, bool jumped) {
+    const auto& frames = state.timeline->frames;
+    if (frame >= frames.size()) return;
+    const FrameSounds* sounds = frames[frame].sounds.get();
+    if (sounds)
+        for (const SoundStart& start : sounds->starts) Start(start);
+    auto track = tracks_.find(state.id);
+    const bool hasBlock = sounds && sounds->block && state.playing;
+    if (!hasBlock) {
+        // A frame without a block is a pause in the soundtrack, not a reason to catch up; what
+        // was queued for the frames a jump left behind is dropped.
+        if (track != tracks_.end()) {
+            if (jumped) mixer_.StreamStop(state.id);
+            track->second.fed = false;
+            mixer_.TakeStarved(state.id);
+        }
+        return;
+    }
+    const bool fresh = track == tracks_.end();
+    if (fresh) track = tracks_.emplace(state.id, Track{}).first;
+    Feed(state.id, track->second, *sounds->block, fresh || jumped);
+}
+
+void MovieSound::Feed(uint64_t id, Track& track, const SoundStreamBlock& block, bool restart) {
+    const SoundFormat& format = block.head->stream;
+    if (restart || block.head != track.head) {
+        // What was queued belongs to the frames left behind.
+        mixer_.StreamStop(id);
+        track.head = block.head;
+        track.mp3.reset();
+    }
+    track.fed = true;
+    std::vector<int16_t> decoded;
+    uint32_t rate = format.rate;
+    int channels = format.Channels();
+    switch (static_cast<SoundCodec>(format.codecCode)) {
+        case SoundCodec::PcmNative:
+        case SoundCodec::PcmLittle:
+            DecodePcm(format, *block.data, kMaxBlockFrames, decoded);
+            break;
+        case SoundCodec::Adpcm:
+            DecodeAdpcm(*block.data, channels, kMaxBlockFrames, decoded);
+            break;
+        case SoundCodec::Mp3: {
+            const bool starting = !track.mp3;
+            if (starting) track.mp3 = NewMp3Decoder();
+            if (!track.mp3) return;
+            track.mp3->Feed(*block.data);
+            track.mp3->Decode(decoded, kMaxBlockFrames);
+            // A soundtrack started at this block skips what its seek says belongs to the frames
+            // before.
+            if (starting && block.mp3Seek > 0)
+                decoded.erase(
+                    decoded.begin(),
+                    decoded.begin() + std::min<ptrdiff_t>(static_cast<ptrdiff_t>(decoded.size()),
+                                                          ptrdiff_t{block.mp3Seek} * 2));
+            rate = track.mp3->Rate();
+            channels = 2;
+            break;
+        }
+        default:
+            return;
+    }
+    if (decoded.empty() || rate == 0) return;
+    if (channels == 1) {
+        std::vector<int16_t> stereo(decoded.size() * 2);
+        for (size_t i = 0; i < decoded.size(); ++i) stereo[i * 2] = stereo[i * 2 + 1] = decoded[i];
+        decoded = std::move(stereo);
+    }
+    mixer_.StreamAppend(id, rate, decoded);
+}
+
+void MovieSound::Settle(TimelineRunner& runner, const TimelineState& root) {
+    for (auto it = tracks_.begin(); it != tracks_.end();) {
+        const TimelineState* state = it->first == root.id ? &root : runner.Find(it->first).timeline;
+        if (state != nullptr && state->playing) {
+            ++it;
+            continue;
+        }
+        mixer_.StreamStop(it->first);
+        it = tracks_.erase(it);
+    }
+}
+
+uint32_t MovieSound::TakeFramesBehind(double frameRate) {
+    auto track = tracks_.find(1);
+    if (track == tracks_.end() || !track->second.fed || frameRate <= 0) {
+        behind_ = 0;
+        return 0;
+    }
+    behind_ += mixer_.TakeStarved(1);
+    const double perFrame = kMixRate / frameRate;
+    const auto frames = static_cast<uint32_t>(std::min(behind_ / perFrame, 1000.0));
+    behind_ -= static_cast<uint64_t>(frames * perFrame);
+    return frames;
+}
+
+}  // namespace movie
