@@ -14,6 +14,23 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
 
+// A side of the picture: a whole number, or one with a decimal fraction such as a stage of 2026
+// twips gives (101.3), whose fraction is cut off as it is from the stage itself.
+std::optional<int64_t> PictureSide(const std::string& text) {
+    const size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    if (point != std::string::npos) {
+        const std::string fraction = text.substr(point + 1);
+        if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+    }
+    if (whole.empty() || whole.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return WholeNumber(whole);
+}
+
 }  // namespace
 
 std::wstring WidePath(const std::string& arg) {
@@ -27,15 +44,16 @@ LoadedMovie Load(const std::string& arg) {
     return {parsed.movie, {}};
 }
 
-// The size given as "WxH", or the stage in whole pixels (fractions cut off) when none is given.
+// The size given as "WxH", or the stage in whole pixels when none is given: fractions of a pixel
+// are cut off either way.
 std::optional<std::pair<int, int>> PictureSize(const std::optional<std::string>& given,
                                                const movie::Movie& movie, std::string& problem) {
     int64_t width = movie.stage.Width() / 20;
     int64_t height = movie.stage.Height() / 20;
     if (given) {
         const size_t x = given->find_first_of("xX");
-        const auto w = x == std::string::npos ? std::nullopt : WholeNumber(given->substr(0, x));
-        const auto h = x == std::string::npos ? std::nullopt : WholeNumber(given->substr(x + 1));
+        const auto w = x == std::string::npos ? std::nullopt : PictureSide(given->substr(0, x));
+        const auto h = x == std::string::npos ? std::nullopt : PictureSide(given->substr(x + 1));
         if (!w || !h) {
             problem = "--size takes WxH, for example 800x600";
             return std::nullopt;

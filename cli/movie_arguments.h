@@ -22,7 +22,9 @@ struct LoadedMovie {
 
 LoadedMovie Load(const std::string& arg);
 
-// The size given as "WxH", or the stage in whole pixels (fractions cut off) when none is given.
+// The size given as "WxH", or the stage in whole pixels when none is given. A side may carry a
+// decimal fraction, as a stage's size in pixels does (101.3x25.3); the picture is the size with
+// the fractions cut off, as the player sizes its picture of such a stage.
 std::optional<std::pair<int, int>> PictureSize(const std::optional<std::string>& given,
                                                const movie::Movie& movie, std::string& problem);
 

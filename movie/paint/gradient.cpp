@@ -1,5 +1,7 @@
 #include "movie/paint/gradient.h"
 
+#include <vector>
+
 namespace movie {
 
 namespace {
@@ -28,8 +30,17 @@ uint8_t Truncated(double v) {
 
 bool BuildRamp(const Gradient& gradient, const ColorTransform& transform,
                std::array<PremultipliedColor, 256>& ramp, std::array<bool, 256>& jumps) {
-    const auto& stops = gradient.stops;
-    if (stops.empty()) return false;
+    if (gradient.stops.empty()) return false;
+    // The colour transform applies to the stops, and the ramp blends what it made of them: an
+    // add term that pushes both ends past a limit still leaves a blend between them.
+    // The ramp is painted from its start, each stop's colour carried up to its ratio before the
+    // next stop is taken: a stop whose ratio lies before what is already painted starts where
+    // the painting stands, as if it shared the ratio of the stop before it.
+    std::vector<GradientStop> stops = gradient.stops;
+    for (size_t k = 0; k < stops.size(); ++k) {
+        stops[k].color = Transformed(stops[k].color, transform);
+        if (k > 0) stops[k].ratio = std::max(stops[k].ratio, stops[k - 1].ratio);
+    }
     const bool linearLight = gradient.interpolation == InterpolationMode::Linear;
     size_t next = 0;  // first stop whose ratio is at or after the entry
     for (int i = 0; i < 256; ++i) {
@@ -52,7 +63,7 @@ bool BuildRamp(const Gradient& gradient, const ColorTransform& transform,
                      mix(lo.color.b, hi.color.b),
                      Truncated(lo.color.a + (hi.color.a - lo.color.a) * t)};
         }
-        ramp[i] = Premultiplied(Transformed(color, transform));
+        ramp[i] = Premultiplied(color);
     }
     // Stops that share a ratio each keep a visible band: all but the last of them take the
     // entries from that ratio on, one apiece, while the blend to the next ratio starts from the
@@ -63,7 +74,7 @@ bool BuildRamp(const Gradient& gradient, const ColorTransform& transform,
         while (end < stops.size() && stops[end].ratio == stops[first].ratio) ++end;
         for (size_t k = first; k + 1 < end; ++k) {
             const size_t entry = std::min<size_t>(stops[first].ratio + (k - first), 255);
-            ramp[entry] = Premultiplied(Transformed(stops[k].color, transform));
+            ramp[entry] = Premultiplied(stops[k].color);
             jumps[entry] = true;
         }
         first = end;

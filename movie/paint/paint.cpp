@@ -15,10 +15,12 @@ namespace {
 // hold it this far inside, and no closer.
 constexpr double kFocalLimit = 0.98;
 
+// The multiply term is a fraction in 256ths: a channel times the term, divided by 256, keeps the
+// whole part of the product and drops what lies below it before the add term is added.
 uint8_t TransformChannel(uint8_t value, double mul, double add) {
     const double v = value * mul + add;
     if (!(v > 0)) return 0;  // also NaN
-    return static_cast<uint8_t>(std::min(v + 0.5, 255.0));
+    return static_cast<uint8_t>(std::min(v, 255.0));  // above zero, the cast drops the fraction
 }
 
 // device <- gradient space, inverted; false when it collapses the gradient square.

@@ -96,6 +96,13 @@ class FrameRenderer {
     FilterScratch filterScratch_;
 };
 
+// `m` moved to the nearest whole pixel, as a bitmap of what it draws is laid.
+Matrix Snapped(Matrix m) {
+    m.tx = std::round(m.tx);
+    m.ty = std::round(m.ty);
+    return m;
+}
+
 // The stage's twips to the picture's pixels, "show all": uniform, centred.
 bool StageToPicture(const Rect& stage, int width, int height, Matrix& view, int area[4]) {
     // In doubles: a hostile stage's corners may be too far apart for an int.
@@ -180,10 +187,13 @@ void FrameRenderer::DrawList(const TimelineState& list, const Matrix& toDevice,
         }
         if (!object.visible) continue;
         const ColorTransform objectColors = Compose(colors, object.colorTransform);
-        if (maskOut == nullptr && DrawLayered(object, objectToDevice, objectColors, nesting)) {
+        // An object cached as a bitmap is drawn into it on whole pixels, and the bitmap is laid
+        // there: what lies between pixels moves the object to the nearest one.
+        const Matrix placed = object.cacheAsBitmap ? Snapped(objectToDevice) : objectToDevice;
+        if (maskOut == nullptr && DrawLayered(object, placed, objectColors, nesting)) {
             continue;
         }
-        DrawObject(object, objectToDevice, objectColors, maskOut, nesting);
+        DrawObject(object, placed, objectColors, maskOut, nesting);
     }
     while (maskStack_.size() > base) {
         EndMask(maskStack_.back());
@@ -459,10 +469,7 @@ bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDev
         DrawObject(object, toDevice, colors, nullptr, nesting);
     } else {
         // A filtered object is drawn as a bitmap placed on whole pixels.
-        Matrix snapped = toDevice;
-        snapped.tx = std::round(snapped.tx);
-        snapped.ty = std::round(snapped.ty);
-        DrawObject(object, snapped, ColorTransform{}, nullptr, nesting);
+        DrawObject(object, Snapped(toDevice), ColorTransform{}, nullptr, nesting);
     }
     picture_ = under;
     area_ = underArea;

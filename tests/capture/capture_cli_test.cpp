@@ -64,6 +64,15 @@ TEST_F(VarnexCapture, WritesTheWindowsFilesAsTheEngineDrawsThem) {
     EXPECT_EQ(capture_tests::U32At(png, 16), 0x80020000u);  // 640, big-endian
 }
 
+TEST_F(VarnexCapture, ASizeWithFractionsOfAPixelHasThemCutOff) {
+    // Sides given as a stage gives them in pixels (2026 twips are 101.3) lose their fractions.
+    ASSERT_EQ(Varnex("capture intro.swf --first 3 --last 3 --size 101.3x120.95 --out shots"), 0);
+    const auto saved =
+        capture_tests::ReadBitmap(Contents(dir.Path() / "shots" / "intro" / "intro_第3帧.bmp"));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->rgba == capture_tests::Opaque(EngineFrame(3, 101, 120)).rgba);
+}
+
 TEST_F(VarnexCapture, AFrameTheMovieLacksFailsTheRunAfterTheOthers) {
     EXPECT_EQ(Varnex("capture intro.swf --first 46 --last 49 --size 8x6"), 1);
     EXPECT_TRUE(fs::is_regular_file(dir.Path() / "intro" / "intro_第47帧.bmp"));
@@ -79,6 +88,11 @@ TEST_F(VarnexCapture, RefusesBadCallsWithoutAFolder) {
         {"capture intro.swf --first 1 --last 2 --interval x", 2},
         {"capture intro.swf --first 1 --last 2 --format gif", 2},
         {"capture intro.swf --first 1 --last 2 --size 0x5", 2},
+        {"capture intro.swf --first 1 --last 2 --size 0.9x5", 2},
+        {"capture intro.swf --first 1 --last 2 --size 10.x5", 2},
+        {"capture intro.swf --first 1 --last 2 --size .5x5", 2},
+        {"capture intro.swf --first 1 --last 2 --size 1e3x5", 2},
+        {"capture intro.swf --first 1 --last 2 --size 10x-5", 2},
         {"capture --first 1 --last 2", 2},
         {"capture missing.swf --first 1 --last 2", 1},
         {"capture junk.swf --first 1 --last 2", 1},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "render_fixtures.h"
 
@@ -79,8 +80,38 @@ TEST(RenderDisplay, ColourTransformAlphaBlendsOverWhatIsBelow) {
     gone.colorTransform.mul[3] = 0;
     gone.colorTransform.add[3] = -10;
     const Image image = scene.Render(20, 20);
-    EXPECT_EQ(At(image, 5, 5), (Rgba{128, 0, 127, 255}));
+    // Half of alpha 255 is 127.5, whose fraction the transform drops.
+    EXPECT_EQ(At(image, 5, 5), (Rgba{127, 0, 128, 255}));
     EXPECT_EQ(At(image, 15, 5), kBlue);
+}
+
+TEST(RenderDisplay, AnObjectCachedAsABitmapLiesOnWholePixels) {
+    // A box ten pixels wide placed 0.4 or 0.6 of a pixel past column 10: cached, it moves to the
+    // nearest column and covers its pixels whole; left alone, its edges fade. Columns 9 to 21:
+    // W white, B black, G between.
+    struct Case {
+        double x;
+        bool cached;
+        const char* columns;
+    };
+    const Case cases[] = {
+        {10.4, true, "WBBBBBBBBBBWW"},
+        {10.6, true, "WWBBBBBBBBBBW"},
+        {10.4, false, "WGBBBBBBBBBGW"},
+    };
+    for (const Case& c : cases) {
+        Scene scene(40, 10);
+        DisplayObject& box = scene.Place(1, scene.Add(Box(0, 0, 10, 10, kBlack)));
+        box.matrix = {1, 0, 0, 1, c.x * 20, 0};
+        box.cacheAsBitmap = c.cached;
+        const Image image = scene.Render(40, 10, Quality::High);
+        std::string seen;
+        for (int x = 9; x <= 21; ++x) {
+            const Rgba p = At(image, x, 5);
+            seen += p == kWhite ? 'W' : p == kBlack ? 'B' : 'G';
+        }
+        EXPECT_EQ(seen, c.columns) << c.x << (c.cached ? " cached" : "");
+    }
 }
 
 TEST(RenderDisplay, InvisibleObjectsAreSkipped) {
