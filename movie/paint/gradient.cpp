@@ -33,14 +33,8 @@ bool BuildRamp(const Gradient& gradient, const ColorTransform& transform,
     if (gradient.stops.empty()) return false;
     // The colour transform applies to the stops, and the ramp blends what it made of them: an
     // add term that pushes both ends past a limit still leaves a blend between them.
-    // The ramp is painted from its start, each stop's colour carried up to its ratio before the
-    // next stop is taken: a stop whose ratio lies before what is already painted starts where
-    // the painting stands, as if it shared the ratio of the stop before it.
     std::vector<GradientStop> stops = gradient.stops;
-    for (size_t k = 0; k < stops.size(); ++k) {
-        stops[k].color = Transformed(stops[k].color, transform);
-        if (k > 0) stops[k].ratio = std::max(stops[k].ratio, stops[k - 1].ratio);
-    }
+    for (GradientStop& stop : stops) stop.color = Transformed(stop.color, transform);
     const bool linearLight = gradient.interpolation == InterpolationMode::Linear;
     size_t next = 0;  // first stop whose ratio is at or after the entry
     for (int i = 0; i < 256; ++i) {

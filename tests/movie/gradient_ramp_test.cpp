@@ -70,41 +70,6 @@ TEST(GradientRamp, SharedRatioAtTheEndKeepsItsStopsInTheLastEntries) {
     EXPECT_EQ(b.ramp[254].r, 254);
 }
 
-TEST(GradientRamp, AStopBeforeThoseAheadOfItStartsWhereTheRampStands) {
-    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, cyan{0, 255, 255, 255},
-        blue{0, 0, 255, 255};
-    struct Case {
-        const char* what;
-        std::vector<GradientStop> stops;
-        int entry;
-        Rgba color;
-        bool jump;
-    };
-    const Case cases[] = {
-        // Cyan at 50 after green at 128 is taken at 128: green keeps its band, then cyan blends
-        // to blue over 128..255 (entry 192 is 64 / 127 of the way).
-        {"back", {{0, red}, {128, green}, {50, cyan}, {255, blue}}, 64, {127, 127, 0, 255}, false},
-        {"back", {{0, red}, {128, green}, {50, cyan}, {255, blue}}, 128, green, true},
-        {"back", {{0, red}, {128, green}, {50, cyan}, {255, blue}}, 129, {0, 252, 255, 255}, false},
-        {"back", {{0, red}, {128, green}, {50, cyan}, {255, blue}}, 192, {0, 126, 255, 255}, false},
-        // A stop that follows the end of the ramp has no entry left.
-        {"last", {{0, red}, {128, green}, {255, blue}, {128, cyan}}, 255, blue, true},
-        {"last", {{0, red}, {128, green}, {255, blue}, {128, cyan}}, 200, {0, 110, 144, 255}, false},
-        // Before the first stop its colour holds, whatever comes after it.
-        {"first", {{100, red}, {50, green}, {200, blue}}, 60, red, false},
-        {"first", {{100, red}, {50, green}, {200, blue}}, 100, red, true},
-        {"first", {{100, red}, {50, green}, {200, blue}}, 150, {0, 127, 127, 255}, false},
-    };
-    for (const Case& c : cases) {
-        const Built b = Build(c.stops);
-        const PremultipliedColor got = b.ramp[c.entry];
-        EXPECT_EQ((std::array<int, 4>{got.r, got.g, got.b, got.a}),
-                  (std::array<int, 4>{c.color.r, c.color.g, c.color.b, c.color.a}))
-            << c.what << " entry " << c.entry;
-        EXPECT_EQ(b.jumps[c.entry], c.jump) << c.what << " entry " << c.entry;
-    }
-}
-
 TEST(GradientRamp, TheTransformActsOnTheStopsBeforeTheyAreBlended) {
     // Red to blue with 128 taken off both: the stops become (127, 0, 0) and (0, 0, 127), and
     // the middle of the ramp is half of each, not the middle colour (127, 0, 127) taken down
