@@ -104,10 +104,14 @@ TEST(ScriptClips, RequestsAreRecordedAndNothingElse) {
     EXPECT_EQ(run.requests, (std::vector<std::string>{"http://example.com/", "FSCommand:quit"}));
 }
 
+// The SetTarget action (tellTarget with a path written in the code).
 ActionWriter& SetTarget(ActionWriter& a, const std::string& path) {
-    std::vector<uint8_t> bytes(path.begin(), path.end());
+    const size_t length = path.size() + 1;
+    std::vector<uint8_t> bytes = {0x8b, static_cast<uint8_t>(length & 0xff),
+                                  static_cast<uint8_t>(length >> 8)};
+    bytes.insert(bytes.end(), path.begin(), path.end());
     bytes.push_back(0);
-    return a.Record(0x8b, bytes);
+    return a.Raw(bytes);
 }
 
 // Root: frame 1 places `sprite` as "mc" at depth 1 and stops; frame 2 takes it away and stops.
