@@ -191,7 +191,8 @@ TEST(ScriptClips, TargetsThatNameNothingOrWentAway) {
         {"a target that was removed gives way to the clip the code is on",
          10,
          [&](ActionWriter& a) {
-             // createEmptyMovieClip("child", 5); tellTarget ("child") { removeMovieClip(child) }
+             // createEmptyMovieClip("child", 5); tellTarget ("child") {
+             // removeMovieClip("_root.mc.child") }
              a.Push({5.0, std::string("child"), 2.0, std::string("this")})
                  .Op(op::kGetVariable)
                  .Push({std::string("createEmptyMovieClip")})
@@ -199,7 +200,7 @@ TEST(ScriptClips, TargetsThatNameNothingOrWentAway) {
                  .Op(op::kPop);
              SetTarget(a, "child");
              traceName(a);
-             a.Push({std::string("_parent.child")}).Op(op::kGetVariable).Op(op::kRemoveSprite);
+             a.Push({std::string("_root.mc.child")}).Op(op::kRemoveSprite);
              traceName(a);
          },
          {"child", "mc"}},
