@@ -191,8 +191,8 @@ TEST(ScriptClips, TargetsThatNameNothingOrWentAway) {
         {"a target that was removed gives way to the clip the code is on",
          10,
          [&](ActionWriter& a) {
-             // createEmptyMovieClip("child", 5); tellTarget ("child") {
-             // removeMovieClip("_root.mc.child") }
+             // createEmptyMovieClip("child", 5);
+             // tellTarget ("child") { removeMovieClip("_root.mc.child") }
              a.Push({5.0, std::string("child"), 2.0, std::string("this")})
                  .Op(op::kGetVariable)
                  .Push({std::string("createEmptyMovieClip")})
