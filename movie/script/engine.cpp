@@ -169,6 +169,7 @@ void ScriptEngine::ObjectRemoved(DisplayObject& object) {
         Queue(Job{object.id, nullptr, info.object, "onUnload", path});
     }
     clips_.erase(it);
+    vm_.ClipRemoved();
     // The display object still points at its character until the removal completes.
     if (auto made = madeTexts_.find(object.id); made != madeTexts_.end()) {
         retiredTexts_.push_back(std::move(made->second));

@@ -108,6 +108,9 @@ Value Interpreter::Run(size_t begin, size_t end) {
             vm.running_ = act;
         }
     } restore{vm_, outer, outerAct};
+    // Code that starts on a clip already gone (its unload handlers) runs to its end.
+    baseAliveAtStart_ = !BaseClipGone();
+    clipsRemovedSeen_ = vm_.clipsRemoved_;
     Completion c = Block(begin, end);
     return c.kind == Completion::Kind::Return ? c.value : Value{};
 }
@@ -130,6 +133,10 @@ Interpreter::Completion Interpreter::Block(size_t begin, size_t end) {
             if (payload + length > end) break;  // runs past its block
         }
         pc = payload + length;
+        if (vm_.clipsRemoved_ != clipsRemovedSeen_) {
+            clipsRemovedSeen_ = vm_.clipsRemoved_;
+            CheckTarget();
+        }
         if (++counted == 4096) {
             vm_.Count(counted);
             counted = 0;
@@ -305,7 +312,7 @@ void Interpreter::GetUrl(const std::string& url, const std::string& target) {
 void Interpreter::GotoFrame2(uint8_t flags, double bias) {
     Value frame = Pop();
     const bool play = (flags & 1) != 0;
-    Object* target = act_.target;
+    Object* target = Acting();
     // Only a whole number is a frame number; anything else (a fraction, undefined, false, an
     // object) is read as text, so it names a label ("undefined", "4.123").
     if (frame.IsNumber()) {
@@ -437,6 +444,49 @@ Interpreter::Completion Interpreter::Try(size_t payload, size_t length, size_t& 
     return out;
 }
 
+namespace {
+
+bool IsClip(const Object* o) {
+    return o != nullptr && (o->kind == ObjectKind::Clip || o->kind == ObjectKind::TextField ||
+                            o->kind == ObjectKind::Button);
+}
+
+}  // namespace
+
+Object* Interpreter::TellTarget(const std::string& path) {
+    ClipHost& host = vm_.Host();
+    const bool baseAlive = IsClip(act_.baseClip) && host.ClipAlive(act_.baseClip->clipId);
+    if (path.empty()) return act_.baseClip;
+    // A path that names nothing leaves no target (see Acting); nor does any path read from a
+    // base clip that was removed.
+    return baseAlive ? vm_.ResolvePath(act_, act_.baseClip, path) : nullptr;
+}
+
+Object* Interpreter::Acting() {
+    return act_.target ? act_.target : vm_.TargetOf(act_);
+}
+
+void Interpreter::CheckTarget() {
+    ClipHost& host = vm_.Host();
+    if (!IsClip(act_.target) || host.ClipAlive(act_.target->clipId)) return;
+    if (act_.target != act_.baseClip && IsClip(act_.baseClip) &&
+        host.ClipAlive(act_.baseClip->clipId)) {
+        act_.target = act_.baseClip;
+        return;
+    }
+    act_.target = host.Level(0);
+}
+
+bool Interpreter::Halt(Completion& out) {
+    out.kind = Completion::Kind::Return;
+    out.value = {};
+    return false;
+}
+
+bool Interpreter::BaseClipGone() const {
+    return IsClip(act_.baseClip) && !vm_.Host().ClipAlive(act_.baseClip->clipId);
+}
+
 bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, size_t end,
                        Completion& out) {
     const auto& c = *code_;
@@ -456,7 +506,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
     switch (code) {
         case kNextFrame:
         case kPrevFrame:
-            if (Object* t = clipOf(act_.target)) {
+            if (Object* t = clipOf(Acting())) {
                 // Stepping off either end stays on the frame, stopped.
                 const int64_t frame = vm_.Host().CurrentFrame(t->clipId);
                 const int64_t last = static_cast<int64_t>(vm_.Host().TotalFrames(t->clipId)) - 1;
@@ -467,7 +517,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             break;
         case kPlay:
         case kStop:
-            if (Object* t = clipOf(act_.target)) vm_.Host().SetPlaying(t->clipId, code == kPlay);
+            if (Object* t = clipOf(Acting())) vm_.Host().SetPlaying(t->clipId, code == kPlay);
             break;
         case kToggleQuality:
             break;
@@ -601,8 +651,9 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             if (!clip) path = vm_.ToString(t);
             else if (vm_.Host().ClipAlive(t.object->clipId))
                 path = vm_.Host().TargetPath(t.object->clipId, false);
-            if (path.empty()) act_.target = t.IsNullish() || clip ? nullptr : act_.baseClip;
-            else act_.target = vm_.ResolvePath(act_, act_.baseClip, path);
+            else path = vm_.ToString(t);
+            act_.target = TellTarget(path);
+            CheckTarget();
             break;
         }
         case kGetProperty: {
@@ -777,7 +828,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 vm_.SetVariable(act_, name, value);
                 break;
             }
-            Object* where = act_.target;
+            Object* where = Acting();
             for (auto it = act_.scope.rbegin(); it != act_.scope.rend(); ++it) {
                 if (vm_.HasOwn(*it, name)) {
                     where = *it;
@@ -795,7 +846,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 if (vm_.GetVariable(act_, name).IsUndefined()) vm_.SetVariable(act_, name, Value{});
                 break;
             }
-            Object* where = local ? act_.locals : act_.target;
+            Object* where = local ? act_.locals : Acting();
             if (where && !vm_.HasOwn(where, name)) vm_.SetOf(where, name, Value{});
             break;
         }
@@ -814,6 +865,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             }
             if (!placed && act_.target && vm_.Has(act_.target, name)) self = Value::Obj(act_.target);
             Push(vm_.Call(fn, self, args));
+            if (baseAliveAtStart_ && BaseClipGone()) return Halt(out);
             break;
         }
         case kCallMethod: {
@@ -834,6 +886,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 break;
             }
             Push(vm_.CallMethod(object, name, args));
+            if (!object.IsNullish() && baseAliveAtStart_ && BaseClipGone()) return Halt(out);
             break;
         }
         case kReturn:
@@ -850,6 +903,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const std::string name = vm_.ToString(Pop());
             std::vector<Value> args = PopArgs();
             Push(vm_.Construct(vm_.GetVariable(act_, name), args));
+            if (baseAliveAtStart_ && BaseClipGone()) return Halt(out);
             break;
         }
         case kNewMethod: {
@@ -859,6 +913,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
             const std::string name = nameValue.IsUndefined() ? std::string() : vm_.ToString(nameValue);
             Value ctor = name.empty() ? object : vm_.Get(object, name);
             Push(vm_.Construct(ctor, args));
+            if (!object.IsNullish() && baseAliveAtStart_ && BaseClipGone()) return Halt(out);
             break;
         }
         case kInitArray: {
@@ -1052,7 +1107,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kGotoFrame:
             if (length >= 2) {
                 // A frame past the timeline's end is no frame to go to.
-                Object* t = clipOf(act_.target);
+                Object* t = clipOf(Acting());
                 if (t && U16(c, payload) < vm_.Host().TotalFrames(t->clipId))
                     vm_.Host().GotoFrame(t->clipId, U16(c, payload), false);
             }
@@ -1093,7 +1148,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 skip = c[payload];
                 frame = Pop();
             }
-            const bool loaded = FrameLoaded(clipOf(act_.target), frame);
+            const bool loaded = FrameLoaded(clipOf(Acting()), frame);
             if (!loaded) {
                 // Skip the next `skip` actions.
                 for (size_t i = 0; i < skip && pc < end; ++i) {
@@ -1114,15 +1169,16 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
         case kSetTarget: {
             size_t at = payload;
             const std::string path = ReadString(at, payload + length);
-            act_.target = path.empty() ? act_.baseClip : vm_.ResolvePath(act_, act_.baseClip, path);
-            // A target that names nothing leaves the actions on the clip the code belongs to.
-            if (act_.target == nullptr) act_.target = act_.baseClip;
+            // A path that names nothing leaves the actions on the root of the base clip's movie.
+            act_.target = TellTarget(path);
+            if (act_.target == nullptr) act_.target = vm_.TargetOf(act_);
+            CheckTarget();
             break;
         }
         case kGoToLabel: {
             size_t at = payload;
             const std::string label = ReadString(at, payload + length);
-            if (Object* t = clipOf(act_.target)) vm_.Host().GotoLabel(t->clipId, label, false);
+            if (Object* t = clipOf(Acting())) vm_.Host().GotoLabel(t->clipId, label, false);
             break;
         }
         case kDefineFunction:
@@ -1182,6 +1238,7 @@ bool Interpreter::Step(uint8_t code, size_t payload, size_t length, size_t& pc, 
                 }
             }
             if (clipOf(t)) vm_.Host().CallFrame(t->clipId, f);
+            if (baseAliveAtStart_ && BaseClipGone()) return Halt(out);
             break;
         }
         case kGotoFrame2: {

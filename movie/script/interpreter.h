@@ -45,6 +45,18 @@ class Interpreter {
     // WaitForFrame: whether the frame (numbered from 1, or a label) of `clip` is loaded.
     bool FrameLoaded(Object* clip, const Value& frame);
     Object* Target(const Value& path);
+    // The clip a SetTarget path names, or null.
+    Object* TellTarget(const std::string& path);
+    // The clip timeline actions and variables go to: the target, or without one the root of
+    // the base clip's movie.
+    Object* Acting();
+    // After clips were removed: a target that went falls back to the base clip, then to the
+    // root of level 0.
+    void CheckTarget();
+    // After a call: whether the clip the code belongs to went meanwhile, which ends the code.
+    bool BaseClipGone() const;
+    // Ends the code as if it returned nothing.
+    static bool Halt(Completion& out);
     void GetUrl(const std::string& url, const std::string& target);
 
     std::string ReadString(size_t& at, size_t limit) const;
@@ -54,6 +66,8 @@ class Interpreter {
     Activation& act_;
     std::shared_ptr<const std::vector<uint8_t>> code_;
     std::vector<Value>& stack_;
+    uint64_t clipsRemovedSeen_ = 0;
+    bool baseAliveAtStart_ = false;
 };
 
 }  // namespace movie::script

@@ -131,6 +131,7 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
         if (act.isFunction && version_ >= 7) return {};
         return Value::Obj(act.target);
     }
+    Object* const target = TargetOf(act);
     const bool special = SameName(name, "_global", version_ >= 7) ||
                          SameName(name, "_root", version_ >= 7) ||
                          SameName(name, "_parent", version_ >= 7);
@@ -141,22 +142,22 @@ Value Vm::GetVariable(Activation& act, std::string_view name) {
             if (IsClip(s) && !host_.ClipAlive(s->clipId)) continue;
             if (const Property* p = s->Find(name); p && Visible(*p)) return GetOf(s, name);
         }
-        if (act.target)
-            if (const Property* p = act.target->Find(name); p && Visible(*p))
-                return GetOf(act.target, name);
+        if (target)
+            if (const Property* p = target->Find(name); p && Visible(*p))
+                return GetOf(target, name);
     }
     if (SameName(name, "_global", version_ >= 7) && version_ >= 6) return Value::Obj(global_);
     int level = 0;
-    if (SameName(name, "_root", version_ >= 7)) return IsClip(act.target) ? Value::Obj(host_.Root(act.target->clipId)) : Value{};
+    if (SameName(name, "_root", version_ >= 7)) return IsClip(target) ? Value::Obj(host_.Root(target->clipId)) : Value{};
     if (SameName(name, "_parent", version_ >= 7))
-        return IsClip(act.target) ? Value::Obj(host_.Parent(act.target->clipId)) : Value{};
+        return IsClip(target) ? Value::Obj(host_.Parent(target->clipId)) : Value{};
     if (IsLevel(name, level, version_ >= 7)) return Value::Obj(host_.Level(level));
     for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it) {
         Object* s = *it;
         if (IsClip(s) && !host_.ClipAlive(s->clipId)) continue;
         if (Has(s, name)) return GetOf(s, name);
     }
-    if (act.target && Has(act.target, name)) return GetOf(act.target, name);
+    if (target && Has(target, name)) return GetOf(target, name);
     // Version 4 movies have no global object.
     if (version_ >= 5 && Has(global_, name)) return GetOf(global_, name);
     return {};
@@ -183,7 +184,13 @@ void Vm::SetVariable(Activation& act, std::string_view name, const Value& value)
             return;
         }
     }
-    if (act.target) SetOf(act.target, name, value);
+    if (Object* target = TargetOf(act)) SetOf(target, name, value);
+}
+
+Object* Vm::TargetOf(const Activation& act) {
+    if (act.target != nullptr || !IsClip(act.baseClip) || !host_.ClipAlive(act.baseClip->clipId))
+        return act.target;
+    return host_.Root(act.baseClip->clipId);
 }
 
 }  // namespace movie::script

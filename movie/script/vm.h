@@ -111,6 +111,11 @@ class Vm {
 
     int Version() const { return version_; }
     ClipHost& Host() { return host_; }
+    // The host tells of each clip it takes away, so running code can find its target gone.
+    void ClipRemoved() { ++clipsRemoved_; }
+    // Where names without a path go: the target, or after a tellTarget that named nothing the
+    // root of the movie the code's clip is in (none once that clip was removed).
+    Object* TargetOf(const Activation& act);
     const ScriptLimits& Limits() const { return limits_; }
 
     // --- objects ------------------------------------------------------------------------
@@ -268,6 +273,7 @@ class Vm {
     uint32_t callDepth_ = 0;
     uint64_t actionsThisFrame_ = 0;
     bool aborted_ = false;
+    uint64_t clipsRemoved_ = 0;
     std::vector<Value*> tempRoots_;
 };
 

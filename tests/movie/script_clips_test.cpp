@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/movie/script_test_movie.h"
 
 namespace {
@@ -100,6 +102,117 @@ TEST(ScriptClips, RequestsAreRecordedAndNothingElse) {
     a.GetUrl("http://example.com/", "_blank").GetUrl("FSCommand:quit", "");
     const ScriptRun run = RunCode(a);
     EXPECT_EQ(run.requests, (std::vector<std::string>{"http://example.com/", "FSCommand:quit"}));
+}
+
+// The SetTarget action (tellTarget with a path written in the code).
+ActionWriter& SetTarget(ActionWriter& a, const std::string& path) {
+    const size_t length = path.size() + 1;
+    std::vector<uint8_t> bytes = {0x8b, static_cast<uint8_t>(length & 0xff),
+                                  static_cast<uint8_t>(length >> 8)};
+    bytes.insert(bytes.end(), path.begin(), path.end());
+    bytes.push_back(0);
+    return a.Raw(bytes);
+}
+
+// Root: frame 1 places `sprite` as "mc" at depth 1 and stops; frame 2 takes it away and stops.
+movie::SwfWriter RootAround(const movie::SwfWriter& sprite) {
+    ActionWriter stop;
+    stop.Op(op::kStop);
+    movie::SwfWriter w;
+    w.DefineSprite(kSpriteId, sprite)
+        .DoAction(stop.Finish())
+        .PlaceObject2(Named(1, kSpriteId, "mc"))
+        .ShowFrame();
+    w.RemoveObject2(1).DoAction(stop.Finish()).ShowFrame();
+    return w;
+}
+
+TEST(ScriptClips, CodeOfAClipThatWasRemovedEndsAtItsNextCall) {
+    // The clip's own frame script sends the root to the frame that removes it. What follows
+    // still runs until a call: a method of nothing is no call, a function that is not found is.
+    ActionWriter a;
+    a.Push({std::string("start")}).Op(op::kTrace);
+    SetTarget(a, "_root").GotoFrame(1);
+    SetTarget(a, "");
+    a.Push({std::string("after removal")}).Op(op::kTrace);
+    a.Push({0.0, std::string("missing")})
+        .Op(op::kGetVariable)
+        .Push({std::string("f")})
+        .Op(op::kCallMethod)
+        .Op(op::kPop);
+    a.Push({std::string("after a method of nothing")}).Op(op::kTrace);
+    a.Push({0.0, std::string("missing")}).Op(op::kCallFunction).Op(op::kPop);
+    a.Push({std::string("after the call")}).Op(op::kTrace);
+    movie::SwfWriter sprite;
+    sprite.DoAction(a.Finish()).ShowFrame();
+    const ScriptRun run = Play(RootAround(sprite), 10);
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{"start", "after removal", "after a method of nothing"}));
+}
+
+TEST(ScriptClips, TargetsThatNameNothingOrWentAway) {
+    struct Case {
+        const char* what;
+        uint8_t version;
+        std::function<void(ActionWriter&)> code;
+        std::vector<std::string> lines;
+    };
+    auto traceName = [](ActionWriter& a) {
+        a.Push({std::string(""), 13.0}).Op(op::kGetProperty).Op(op::kTrace);
+    };
+    const std::vector<Case> cases = {
+        {"a tellTarget path that names nothing acts on the root",
+         10,
+         [](ActionWriter& a) {
+             SetTarget(a, "nothing");
+             a.Push({std::string("v"), 1.0}).Op(op::kSetVariable);
+             SetTarget(a, "");
+             a.Push({std::string("_root.v")}).Op(op::kGetVariable).Op(op::kTrace);
+             a.Push({std::string("v")}).Op(op::kGetVariable).Op(op::kTrace);
+         },
+         {"1", "undefined"}},
+        {"an expression that names nothing leaves no target to read",
+         7,
+         [&](ActionWriter& a) {
+             a.Push({ActionWriter::Undefined{}}).Op(0x20);
+             traceName(a);
+             a.Push({std::string("v"), 2.0}).Op(op::kSetVariable);
+             SetTarget(a, "");
+             a.Push({std::string("_root.v")}).Op(op::kGetVariable).Op(op::kTrace);
+         },
+         {"undefined", "2"}},
+        {"undefined is the empty path before version 7",
+         6,
+         [&](ActionWriter& a) {
+             a.Push({ActionWriter::Undefined{}}).Op(0x20);
+             traceName(a);
+         },
+         {"mc"}},
+        {"a target that was removed gives way to the clip the code is on",
+         10,
+         [&](ActionWriter& a) {
+             // createEmptyMovieClip("child", 5);
+             // tellTarget ("child") { removeMovieClip("_root.mc.child") }
+             a.Push({5.0, std::string("child"), 2.0, std::string("this")})
+                 .Op(op::kGetVariable)
+                 .Push({std::string("createEmptyMovieClip")})
+                 .Op(op::kCallMethod)
+                 .Op(op::kPop);
+             SetTarget(a, "child");
+             traceName(a);
+             a.Push({std::string("_root.mc.child")}).Op(op::kRemoveSprite);
+             traceName(a);
+         },
+         {"child", "mc"}},
+    };
+    for (const Case& c : cases) {
+        ActionWriter a;
+        c.code(a);
+        movie::SwfWriter sprite;
+        sprite.DoAction(a.Finish()).ShowFrame();
+        const ScriptRun run = Play(RootAround(sprite), c.version);
+        EXPECT_EQ(run.lines, c.lines) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Hostile input to the text and data built-ins: markup nested without end and bitmaps past the
-// sizes the player allows are bounded, and the movie goes on.
+// sizes the player allows are bounded, and the movie goes on. XML documents worked on by script.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,96 @@ TEST(ScriptTextXml, BitmapsPastTheAllowedSizeOrTheBudgetAreNotMade) {
     for (int i = 0; i < 8; ++i) expected.push_back("2880");
     expected.push_back("undefined");
     EXPECT_EQ(run.lines, expected);
+}
+
+// Small XML documents worked on by script: each case's code and what it traces.
+class XmlScript {
+  public:
+    // var = new XML(text)
+    XmlScript& Make(const std::string& var, const std::string& text) {
+        w_.Push({var, text, 1.0, std::string("XML")}).Op(op::kNewObject).Op(op::kSetVariable);
+        return *this;
+    }
+    // trace(path), the path read with dots
+    XmlScript& Trace(const std::string& path) {
+        w_.Push({path}).Op(op::kGetVariable).Op(op::kTrace);
+        return *this;
+    }
+    // object.member = value
+    XmlScript& Set(const std::string& object, const std::string& member, const V& value) {
+        w_.Push({object}).Op(op::kGetVariable).Push({member, value}).Op(op::kSetMember);
+        return *this;
+    }
+    // var = path
+    XmlScript& Name(const std::string& var, const std::string& path) {
+        w_.Push({var, path}).Op(op::kGetVariable).Op(op::kSetVariable);
+        return *this;
+    }
+    // object.method(args...), its result dropped; an argument "@name" is the variable `name`
+    XmlScript& Call(const std::string& object, const std::string& method,
+                    const std::vector<V>& args) {
+        for (auto it = args.rbegin(); it != args.rend(); ++it) {
+            const auto* name = std::get_if<std::string>(&*it);
+            if (name && name->starts_with("@"))
+                w_.Push({name->substr(1)}).Op(op::kGetVariable);
+            else
+                w_.Push({*it});
+        }
+        w_.Push({static_cast<double>(args.size()), object}).Op(op::kGetVariable);
+        w_.Push({method}).Op(op::kCallMethod).Op(op::kPop);
+        return *this;
+    }
+    const ActionWriter& Code() const { return w_; }
+
+  private:
+    ActionWriter w_;
+};
+
+TEST(ScriptTextXml, DocumentsAndTheirNodesWorkedOnByScript) {
+    struct Case {
+        const char* what;
+        XmlScript script;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"idMap lists the elements read with an id, and keeps them through later parses",
+         XmlScript()
+             .Make("x", "<a id='one'><b id='two'/></a>")
+             .Trace("x.idMap.one.nodeName")
+             .Trace("x.idMap.two.nodeName")
+             .Call("x", "parseXML", {std::string("<c id='three'/>")})
+             .Trace("x.idMap.one.nodeName")
+             .Trace("x.idMap.three.nodeName")
+             .Trace("x.idMap.three.parentNode.firstChild.nodeName"),
+         {"a", "b", "a", "c", "c"}},
+        {"nodeName: undefined leaves it, a name makes the document an element, null clears it",
+         XmlScript()
+             .Make("x", "<a/>")
+             .Name("a", "x.firstChild")
+             .Set("a", "nodeName", ActionWriter::Undefined{})
+             .Trace("x")
+             .Set("x", "nodeName", std::string("doc"))
+             .Trace("x")
+             .Set("x", "nodeName", ActionWriter::Null{})
+             .Trace("x"),
+         {"<a />", "<doc><a /></doc>", "<a />"}},
+        {"insertBefore leaves a node that is already a child where it is",
+         XmlScript()
+             .Make("x", "<a/><b/>")
+             .Name("a", "x.firstChild")
+             .Name("b", "x.lastChild")
+             .Call("x", "insertBefore", {std::string("@b"), std::string("@a")})
+             .Trace("x")
+             .Call("b", "removeNode", {})
+             .Call("x", "insertBefore", {std::string("@b"), std::string("@a")})
+             .Trace("x")
+             .Trace("a.previousSibling.nodeName"),
+         {"<a /><b />", "<b /><a />", "b"}},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun run = RunCode(c.script.Code(), 8);
+        EXPECT_EQ(run.lines, c.lines) << c.what;
+    }
 }
 
 }  // namespace

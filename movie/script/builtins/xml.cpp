@@ -92,11 +92,12 @@ Value Getter(Vm& vm, const Value& self, Args) {
     return NodeProperty(vm, self, kNodeProperties[I]);
 }
 
-// nodeName and nodeValue can be written; the links cannot.
+// nodeName and nodeValue can be written; the links cannot. Undefined is no value given and
+// leaves the name or value as it was; null clears it.
 template <size_t I>
 Value Setter(Vm& vm, const Value& self, Args args) {
     XmlNodeData* d = XmlNodeOf(self);
-    if (d == nullptr || args.empty()) return {};
+    if (d == nullptr || args.empty() || args[0].IsUndefined()) return {};
     const std::string_view name = kNodeProperties[I];
     const Value& v = args[0];
     std::optional<std::string> text;
@@ -130,6 +131,18 @@ Value NodeConstruct(Vm& vm, const Value& self, Args args) {
     return {};
 }
 
+// Every element read with an id attribute is listed in the document's idMap under that id. The
+// map outlives each parse and gathers the ids of all of them; nodes added by script are left out.
+void MapIds(Vm& vm, Object* idMap, Object* node) {
+    XmlNodeData* d = XmlNodeOf(Value::Obj(node));
+    if (d == nullptr) return;
+    if (d->type == 1 && d->attributes != nullptr) {
+        if (const Property* id = d->attributes->Find("id"); id != nullptr)
+            vm.SetOf(idMap, vm.ToString(vm.GetOf(d->attributes, "id")), Value::Obj(node));
+    }
+    for (Object* child : d->children) MapIds(vm, idMap, child);
+}
+
 void Parse(Vm& vm, Object* document, const Value& text) {
     std::string xmlDecl, docType;
     const bool ignoreWhite = vm.ToBool(vm.GetOf(document, "ignoreWhite"));
@@ -137,6 +150,12 @@ void Parse(Vm& vm, Object* document, const Value& text) {
     vm.SetOf(document, "status", Value::Number(status));
     vm.SetOf(document, "xmlDecl", xmlDecl.empty() ? Value{} : Value::Str(xmlDecl));
     vm.SetOf(document, "docTypeDecl", docType.empty() ? Value{} : Value::Str(docType));
+    Value idMap = vm.GetOf(document, "idMap");
+    if (!idMap.IsObject()) {
+        idMap = Value::Obj(vm.NewObject());
+        vm.SetOf(document, "idMap", idMap);
+    }
+    MapIds(vm, idMap.object, document);
 }
 
 Value XmlConstruct(Vm& vm, const Value& self, Args args) {
@@ -165,6 +184,9 @@ Value InsertBefore(Vm& vm, const Value& self, Args args) {
     if (d == nullptr || !XmlNodeOf(Arg(args, 0)) || !XmlNodeOf(Arg(args, 1))) return {};
     // The node to go before must be one of this node's children.
     if (std::find(d->children.begin(), d->children.end(), args[1].object) == d->children.end())
+        return {};
+    // A node already among this node's children stays where it is.
+    if (std::find(d->children.begin(), d->children.end(), args[0].object) != d->children.end())
         return {};
     InsertXmlChild(vm, self.object, args[0].object, args[1].object);
     return {};
