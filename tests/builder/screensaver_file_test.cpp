@@ -48,7 +48,7 @@ TEST(ScreensaverFile, TrailerIsTheFixed47Bytes) {
 }
 
 TEST(ScreensaverFile, TheTrailerFileEmbeddedByTheWindowsBuildMatches) {
-    const auto file = fs::path(__FILE__).parent_path() / "../../builder/win32/trailer.bin";
+    const auto file = fs::path(VARNEX_SOURCE_DIR) / "builder/win32/trailer.bin";
     EXPECT_EQ(FileBytes(file), ExpectedTrailer());
 }
 

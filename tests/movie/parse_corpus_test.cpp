@@ -16,7 +16,7 @@ namespace {
 std::filesystem::path CorpusDir() {
     if (const char* shared = std::getenv("VARNEX_SHARED_DIR"); shared && *shared)
         return std::filesystem::path(shared) / "corpus";
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "shared" / "corpus";
+    return std::filesystem::path(VARNEX_SOURCE_DIR) / ".." / "shared" / "corpus";
 }
 
 struct ManifestMovie {
