@@ -8,7 +8,9 @@
 # movie's report is its growth after the first sample.
 #   bench/soak.sh SOAK_BENCH [FRAMES] [EVERY]
 # SOAK_BENCH: a release-built soak_bench (build/release/bench/soak_bench). Runs at the lowest
-# priority; SHARED (default ../shared) holds the scripted and corpus movies.
+# priority; SHARED (default ../shared) holds the scripted and corpus movies. The particle movie
+# costs a few milliseconds a frame: PARTICLE_FRAMES (default FRAMES) shortens its run, sampled ten
+# times.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 soak=${1:?path of a release-built soak_bench}
@@ -31,8 +33,12 @@ done
 
 for movie in "${movies[@]}"; do
   echo "== ${movie#"$shared/"}"
-  nice -n 19 "$soak" "$movie" --frames "$frames" --every "$every" "${draw[@]}" |
-    awk -v every="$every" '
+  n=$frames k=$every
+  if [ "$movie" = --particles ] && [ -n "${PARTICLE_FRAMES:-}" ]; then
+    n=$PARTICLE_FRAMES k=$((PARTICLE_FRAMES / 10))
+  fi
+  nice -n 19 "$soak" "$movie" --frames "$n" --every "$k" "${draw[@]}" |
+    awk -v every="$k" '
       NR == 1 { print $0 "   growth_kB"; next }
       { if ($1 == every) base = $2
         growth = ($1 >= every) ? $2 - base : 0
