@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,6 +159,7 @@ TEST(KilledWriters, LeaveTheWholeDestinationOrNothing) {
         }
         fs::remove_all(dir.Path() / "shots");
         // Each run makes a fresh folder; only pictures of the right bytes may be found in any.
+        std::set<fs::path> checked;
         const int finished = KillRepeatedly(
             dir.Path(), args, [] {},
             [&](int run) {
@@ -165,6 +167,7 @@ TEST(KilledWriters, LeaveTheWholeDestinationOrNothing) {
                 for (const auto& entry : fs::recursive_directory_iterator(dir.Path() / "shots")) {
                     const std::string name = entry.path().filename().string();
                     if (entry.is_directory() || name.ends_with(".partial")) continue;
+                    if (!checked.insert(entry.path()).second) continue;
                     const size_t at = name.find("第") + std::string("第").size();
                     const int frame = std::stoi(name.substr(at));
                     ASSERT_TRUE(frame >= 0 && frame <= 11) << name;
