@@ -17,7 +17,8 @@ namespace {
 // Row positions are 16-bit in this run: rows beyond are left for another run.
 constexpr int kMaxRows = 32767;
 
-const wchar_t kFinishedText[] = L"转换完成！现在您可以用选择相应的项预览生成的屏幕保护程序！";
+// A closing message lists this many failed rows at most, so that it fits on the screen.
+constexpr size_t kMostProblemsShown = 10;
 
 std::wstring ConvertingText(int i, int n) {
     return L"正在转换 " + std::to_wstring(i) + L"/" + std::to_wstring(n) + L" 个项目 ...";
@@ -41,10 +42,10 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
     return !error && same;
 }
 
-bool BuildRow(const BuildRunControls& c, ScreensaverWriter& writer, int row) {
+varnex::Result BuildRow(const BuildRunControls& c, ScreensaverWriter& writer, int row) {
     const std::wstring moviePath = c.lvwFiles.SubItem(row, kMoviePathColumn);
     const std::wstring screensaverPath = c.lvwFiles.SubItem(row, kScreensaverPathColumn);
-    return static_cast<bool>(writer.Write(moviePath, screensaverPath));
+    return writer.Write(moviePath, screensaverPath);
 }
 
 void DeleteMovie(const BuildRunControls& c, int row) {
@@ -56,6 +57,17 @@ void DeleteMovie(const BuildRunControls& c, int row) {
 }
 
 }  // namespace
+
+std::wstring FinishedText(const std::vector<std::wstring>& problems) {
+    std::wstring text = kFinishedText;
+    if (problems.empty()) return text;
+    text += L"\n\n" + std::to_wstring(problems.size()) + L" 个项目没有转换：";
+    for (size_t i = 0; i < problems.size() && i < kMostProblemsShown; ++i) {
+        text += L"\n" + problems[i];
+    }
+    if (problems.size() > kMostProblemsShown) text += L"\n……";
+    return text;
+}
 
 std::wstring ItemCountText(int n) {
     return L"共有 " + std::to_wstring(n) + L" 个项目";
@@ -72,6 +84,7 @@ void RunBuild(const BuildRunControls& c) {
     const int n = std::min(c.lvwFiles.Count(), kMaxRows);
     if (n > 0) c.pbrMain.SetMax(n);
     ScreensaverWriter writer = LoadWriter(c.program);
+    std::vector<std::wstring> problems;
 
     for (int i = 1; i <= n; ++i) {
         c.pump.DoEvents();
@@ -79,12 +92,13 @@ void RunBuild(const BuildRunControls& c) {
         c.stbMain.SetPanelText(1, ConvertingText(i, n));
         c.pbrMain.SetValue(i);
         c.lvwFiles.SetText(i, kStatusConverting);
-        const bool built = BuildRow(c, writer, i);
+        const varnex::Result built = BuildRow(c, writer, i);
         c.lvwFiles.SetText(i, built ? kStatusDone : kStatusFailed);
+        if (!built) problems.push_back(built.reason);
         if (built && c.chkDel.Checked()) DeleteMovie(c, i);
     }
 
-    c.messages.Show(kFinishedText, kWindowTitle, controls::MessageIcon::Information);
+    c.messages.Show(FinishedText(problems), kWindowTitle, controls::MessageIcon::Information);
 
     c.cmdStart.SetEnabled(true);
     c.txtInput.SetEnabled(true);

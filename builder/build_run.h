@@ -3,6 +3,9 @@
 // the list, from top to bottom, with the row's status, the status bar and the progress bar
 // telling how far it got, and the window kept responsive between two rows.
 
+#include <string>
+#include <vector>
+
 #include "controls/check_box.h"
 #include "controls/event_pump.h"
 #include "controls/list_view.h"
@@ -24,6 +27,8 @@ inline constexpr wchar_t kStatusDone[] = L"成功";
 inline constexpr wchar_t kStatusFailed[] = L"失败";
 
 inline constexpr wchar_t kWindowTitle[] = L"屏幕保护程序生成";
+inline constexpr wchar_t kFinishedText[] =
+    L"转换完成！现在您可以用选择相应的项预览生成的屏幕保护程序！";
 
 struct BuildRunControls {
     controls::ListView& lvwFiles;
@@ -39,6 +44,10 @@ struct BuildRunControls {
     controls::MessageBoxes& messages;
     controls::ProgramServices& program;
 };
+
+// The closing message: the finished text, then, when rows failed, how many and why (the first
+// few of them), each reason naming its file.
+std::wstring FinishedText(const std::vector<std::wstring>& problems);
 
 // "共有 n 个项目"
 std::wstring ItemCountText(int n);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -16,21 +15,35 @@ namespace builder {
 namespace fs = std::filesystem;
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& file) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    return bytes;
+    const auto path = varnex::WidePath(file);
+    if (!path) return std::nullopt;
+    return ReadWholeFile(*path);
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path) {
-    return ReadWholeFile(FilePath(path));
+    std::wstring ignored;
+    return ReadWholeFile(path, ignored);
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path, std::wstring& problem) {
+    if (varnex::IsFolder(path)) {
+        problem = path + L" is a folder";
+        return std::nullopt;
+    }
+    varnex::File in;
+    int64_t length = 0;
+    varnex::Result read = in.Open(path, varnex::FileAccess::Read);
+    if (read) read = in.Length(length);
+    std::vector<uint8_t> bytes;
+    if (read) {
+        bytes.resize(static_cast<size_t>(length));
+        read = in.Read(bytes.data(), bytes.size());
+    }
+    if (!read) {
+        problem = read.reason;
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 varnex::Result CheckPlayerImage(std::span<const uint8_t> head, uint64_t fileLength) {
@@ -127,6 +140,18 @@ std::optional<std::vector<uint8_t>> MovieOfScreensaver(std::span<const uint8_t> 
     const auto trailer = screensaver.last(kTrailer.size());
     if (!std::equal(trailer.begin(), trailer.end(), kTrailer.begin())) return std::nullopt;
     return std::vector<uint8_t>(movie.begin(), movie.end());
+}
+
+varnex::Result UnpackScreensaver(const std::wstring& from, const std::wstring& to) {
+    std::wstring problem;
+    const auto screensaver = ReadWholeFile(from, problem);
+    if (!screensaver) return varnex::Result::Failure(problem);
+    const auto movie = MovieOfScreensaver(*screensaver);
+    if (!movie) {
+        return varnex::Result::Failure(from +
+                                       L" is not a screensaver: no player image and trailer");
+    }
+    return WriteReplacing(to, {*movie});
 }
 
 }  // namespace builder

@@ -32,6 +32,8 @@ inline constexpr size_t kCopyChunk = size_t{1} << 20;
 // The whole content of the file at `path`, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path);
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+// The same, with why it could not be read in `problem`.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::wstring& path, std::wstring& problem);
 
 // `parts` one after another as the new content of `target`, written under a temporary name in the
 // same folder and moved over the target once complete.
@@ -79,5 +81,8 @@ class ScreensaverWriter {
 // the file's own program headers) and the trailer; nothing when the file does not end with the
 // trailer or has no program at its head.
 std::optional<std::vector<uint8_t>> MovieOfScreensaver(std::span<const uint8_t> screensaver);
+
+// Writes the movie inside the screensaver file `from` as the new content of `to`.
+varnex::Result UnpackScreensaver(const std::wstring& from, const std::wstring& to);
 
 }  // namespace builder

@@ -4,11 +4,22 @@
 
 #include "capture/capture_names.h"
 #include "capture/frame_steps.h"
+#include "common/file.h"
 #include "common/file_system.h"
 
 namespace capture {
 
 namespace {
+
+// A run killed midway left at most the temporary file of the picture it was writing, in a folder
+// that later runs of the movie pass over for a new one; they remove it there.
+void RemoveLeftTemporaries(const std::wstring& outputFolder, const std::wstring& base) {
+    std::wstring candidate = outputFolder + base;
+    for (int k = 2; k <= 32767 && varnex::Exists(candidate); ++k) {
+        if (varnex::IsFolder(candidate)) varnex::RemoveLeftTemporaries(candidate);
+        candidate = outputFolder + base + L"(" + std::to_wstring(k) + L")";
+    }
+}
 
 RowOutcome Failed(RowOutcome outcome, std::wstring problem) {
     outcome.complete = false;
@@ -30,6 +41,7 @@ RowOutcome CaptureRow(FrameCamera& camera, const RowRequest& request,
             return Failed(std::move(outcome), made.reason);
         }
     }
+    RemoveLeftTemporaries(request.outputFolder, base);
     const std::optional<std::wstring> folder = FreeFolder(request.outputFolder, base);
     if (!folder) return Failed(std::move(outcome), L"every folder name for " + base + L" is taken");
     if (varnex::Result made = varnex::CreateFolder(*folder); !made) {

@@ -3,6 +3,9 @@
 // through the preview into a fresh folder, with the row's status and the progress bar telling how
 // far it got, and the windows kept responsive between two frames.
 
+#include <string>
+#include <vector>
+
 #include "capture/frame_camera.h"
 #include "controls/event_pump.h"
 #include "controls/list_view.h"
@@ -30,6 +33,8 @@ struct CaptureRunControls {
 
 // "恭喜恭喜！截取完成！总共有 n幅快照被截取！"
 std::wstring FinishedText(int snapshots);
+// The same, followed, when rows were not captured whole, by how many and why (the first few).
+std::wstring FinishedText(int snapshots, const std::vector<std::wstring>& problems);
 
 void RunCapture(const CaptureRunControls& c);
 

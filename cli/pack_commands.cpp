@@ -92,12 +92,8 @@ int Unpack(const std::vector<std::string>& args) {
     }
     const std::string& from = parsed.positional[0];
     const std::string& to = parsed.positional[1];
-    const auto screensaver = builder::ReadWholeFile(fs::path(from));
-    if (!screensaver) return Fail("unpack", "cannot read " + from);
-    const auto movie = builder::MovieOfScreensaver(*screensaver);
-    if (!movie) return Fail("unpack", from + " is not a screensaver: no player image and trailer");
-    const auto written = builder::WriteReplacing(Wide(to), {*movie});
-    if (!written) return Fail("unpack", to + ": " + Narrow(written.reason));
+    const auto unpacked = builder::UnpackScreensaver(Wide(from), Wide(to));
+    if (!unpacked) return cli::Fail("unpack", unpacked.reason);
     return 0;
 }
 

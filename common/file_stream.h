@@ -15,6 +15,21 @@ enum class FileAccess {
 // Null on failure, with errno set.
 std::FILE* OpenStream(const std::wstring& path, FileAccess access);
 
+enum class Taken {
+    Yes,
+    Held,    // another writer, in this process or another, holds the file
+    Failed,  // errno says why
+};
+
+// Opens `path` for writing, created or emptied, only when no other writer holds it, and holds it
+// itself until the stream is closed: an exclusive lock on Linux, a share mode on Windows. While
+// held the file may be moved to another name or removed by this process, and nobody else takes
+// it. `stream` is set when the outcome is Yes.
+Taken TakeStream(const std::wstring& path, std::FILE*& stream);
+
+// Removes `path` when no writer holds it. False when it is held or cannot be removed.
+bool RemoveUnheld(const std::wstring& path);
+
 bool SeekStream(std::FILE* stream, int64_t offset);
 
 // -1 on failure.

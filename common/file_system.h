@@ -12,6 +12,9 @@ namespace varnex {
 // The path as the system's file functions take it; nothing when it cannot be named there.
 std::optional<std::filesystem::path> NativePath(const std::wstring& path);
 
+// The wide path of a name the system gave; nothing when it cannot be read as one.
+std::optional<std::wstring> WidePath(const std::filesystem::path& native);
+
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/file.h"
+#include "common/file_system.h"
 #include "common/number_text.h"
 #include "common/pe_image.h"
 
@@ -38,30 +40,28 @@ bool MovieStartsAt(const std::filesystem::path& file, uint64_t offset) {
     return head[0] == 'F' || head[0] == 'C' || head[0] == 'Z';
 }
 
-enum class CopyOutcome { NotStarted, Broken, Done };
-
-// Writes bytes [offset, end) of `source` to `target`, created or cut to length 0 first. Broken
-// means `target` was opened and may hold part of the bytes.
-CopyOutcome CopyTail(const std::filesystem::path& source, uint64_t offset,
-                     const std::filesystem::path& target) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return CopyOutcome::NotStarted;
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return CopyOutcome::NotStarted;
-    const std::optional<uint64_t> length = FileLength(source);
-    if (length && offset < *length) {
-        in.seekg(static_cast<std::streamoff>(offset));
-        std::vector<char> chunk(kCopyChunk);
-        while (in) {
-            in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            const std::streamsize got = in.gcount();
-            if (got <= 0) break;
-            if (!out.write(chunk.data(), got)) return CopyOutcome::Broken;
-        }
-        if (in.bad()) return CopyOutcome::Broken;
+// Bytes [offset, end) of `source` as the new content of `target`, written under a temporary name
+// and moved into place once complete: a failed copy leaves nothing of its own behind, and a file
+// left at `target` by an earlier run is replaced only by a whole movie.
+varnex::Result CopyTail(const std::filesystem::path& source, uint64_t offset,
+                        const std::filesystem::path& target) {
+    const auto from = varnex::WidePath(source);
+    const auto to = varnex::WidePath(target);
+    if (!from || !to) return varnex::Result::Failure(L"a path cannot be named on this system");
+    varnex::File in;
+    if (auto opened = in.Open(*from, varnex::FileAccess::Read); !opened) return opened;
+    int64_t length = 0;
+    if (auto measured = in.Length(length); !measured) return measured;
+    varnex::ReplacingFile out;
+    if (auto begun = out.Begin(*to); !begun) return begun;
+    if (offset < static_cast<uint64_t>(length)) {
+        if (auto moved = in.Seek(static_cast<int64_t>(offset)); !moved) return moved;
+        std::vector<uint8_t> buffer(kCopyChunk);
+        const auto copied = out.CopyFrom(in, static_cast<uint64_t>(length) - offset, buffer);
+        if (!copied) return copied;
     }
-    out.close();
-    return out.fail() ? CopyOutcome::Broken : CopyOutcome::Done;
+    if (auto closed = in.Close(); !closed) return closed;
+    return out.Commit();
 }
 
 }  // namespace
@@ -97,14 +97,9 @@ Extraction ExtractMovie(const std::filesystem::path& programFile, const std::wst
     for (const std::filesystem::path& place : places) {
         // A program file named like its own movie file would be cut to nothing by the copy.
         if (place == programFile) continue;
-        const CopyOutcome outcome = CopyTail(programFile, result.offset, place);
-        if (outcome == CopyOutcome::Done) {
+        if (CopyTail(programFile, result.offset, place)) {
             result.movieFile = place;
             return result;
-        }
-        if (outcome == CopyOutcome::Broken) {
-            std::error_code ignored;
-            std::filesystem::remove(place, ignored);
         }
     }
     return result;

@@ -27,8 +27,9 @@ struct Extraction {
 
 // Copies every byte from the movie offset to the end of `programFile` into a movie file beside the
 // program, or into `tempFolder` under the same name when the program's folder cannot take it (the
-// system folder, where screensavers usually live, is not writable for users). A file written in
-// part is removed before the next place is tried. An unreadable program file gives no movie file.
+// system folder, where screensavers usually live, is not writable for users). Each place gets the
+// whole movie or nothing: it is written under a temporary name there and moved into place. An
+// unreadable program file gives no movie file.
 Extraction ExtractMovie(const std::filesystem::path& programFile, const std::wstring& setting,
                         const std::filesystem::path& tempFolder);
 

@@ -189,9 +189,10 @@ std::wstring IndexName(const std::wstring& path) {
     return path + L".tpl";
 }
 
-// A failure midway leaves the pieces completed before it on disk, as they were written: each is
-// whole and correct on its own. The piece being written is dropped and no index is written, so
-// the set cannot be mistaken for a complete split; a repeated split replaces the pieces.
+// A failure midway takes back what this split wrote: the pieces it completed are removed and no
+// index is written, so nothing is left that looks like a split of the file but is not one. An
+// index that an earlier split left is removed before the first piece is written, since the pieces
+// it names are about to be replaced; a split killed midway thus leaves pieces no index names.
 Result SplitFile(const std::wstring& path, int32_t firstNumber, int32_t pieceSize) {
     if (path.empty()) return Result::Failure(L"no file to split was given");
     if (varnex::IsFolder(path)) return Result::Failure(path + L" is a folder, not a file");
@@ -223,17 +224,40 @@ Result SplitFile(const std::wstring& path, int32_t firstNumber, int32_t pieceSiz
     if (storedPath->size() > kLongestStoredPath) {
         return Result::Failure(L"the path " + path + L" is too long to be stored in the index");
     }
+    const std::wstring indexName = IndexName(path);
+    if (varnex::Exists(indexName)) {
+        if (auto removed = varnex::RemoveFile(indexName); !removed) return removed;
+    }
 
+    int64_t written = 0;
+    auto takeBack = [&](const Result& failure) {
+        std::wstring undone;
+        for (int64_t j = 0; j < written; ++j) {
+            const std::wstring name = PieceName(path, int64_t{firstNumber} + j);
+            if (!varnex::RemoveFile(name)) undone += L" " + name;
+        }
+        if (written == 0) return Result::Failure(failure.reason + L"; no piece was written");
+        if (undone.empty()) {
+            return Result::Failure(failure.reason + (written == 1
+                                                         ? std::wstring(L"; the piece written "
+                                                                        L"before was removed")
+                                                         : L"; the " + Grouped(written) +
+                                                               L" pieces written before were "
+                                                               L"removed"));
+        }
+        return Result::Failure(failure.reason + L"; these pieces could not be removed:" + undone);
+    };
     std::vector<uint8_t> buffer(std::min<size_t>(kCopyBufferSize, static_cast<size_t>(pieceSize)));
-    for (int64_t j = 0; j < pieceCount; ++j) {
-        const int64_t byteCount = j + 1 < pieceCount ? pieceSize : length - j * pieceSize;
-        const std::wstring name = PieceName(path, int64_t{firstNumber} + j);
-        if (auto written = WritePiece(name, source, static_cast<int32_t>(byteCount), buffer);
-            !written) {
-            return written;
+    for (; written < pieceCount; ++written) {
+        const int64_t byteCount =
+            written + 1 < pieceCount ? pieceSize : length - written * pieceSize;
+        const std::wstring name = PieceName(path, int64_t{firstNumber} + written);
+        if (auto piece = WritePiece(name, source, static_cast<int32_t>(byteCount), buffer);
+            !piece) {
+            return takeBack(piece);
         }
     }
-    if (auto closed = source.Close(); !closed) return closed;
+    if (auto closed = source.Close(); !closed) return takeBack(closed);
 
     std::vector<uint8_t> index;
     PutInt32(index, static_cast<int32_t>(length));
@@ -241,7 +265,10 @@ Result SplitFile(const std::wstring& path, int32_t firstNumber, int32_t pieceSiz
     index.insert(index.end(), storedPath->begin(), storedPath->end());
     PutInt16(index, static_cast<int16_t>(pieceCount));
     PutInt32(index, firstNumber);
-    return varnex::WriteWholeFile(IndexName(path), index.data(), index.size());
+    if (auto stored = varnex::WriteWholeFile(indexName, index.data(), index.size()); !stored) {
+        return takeBack(stored);
+    }
+    return Result::Success();
 }
 
 Result JoinFile(const std::wstring& indexPath, int16_t useStoredPath,

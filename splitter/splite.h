@@ -18,7 +18,7 @@ std::wstring IndexName(const std::wstring& path);
 // Cuts `path` into pieces of `pieceSize` bytes numbered from `firstNumber`, and writes the index.
 // On failure the reason is "File Is Too Small" or a description of what went wrong. The source,
 // size, piece count and path are checked before the first piece is written; a failure while
-// writing keeps the pieces completed before it and writes no index.
+// writing removes the pieces written before it, writes no index, and says so in its reason.
 varnex::Result SplitFile(const std::wstring& path, int32_t firstNumber, int32_t pieceSize);
 
 // Joins the pieces named by the index at `indexPath` into `outputPath` (or into the path stored

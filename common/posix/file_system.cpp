@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/file_faults.h"
 #include "common/file_stream.h"
 #include "common/file_system.h"
 #include "common/utf8.h"
@@ -15,10 +16,17 @@ std::optional<std::filesystem::path> NativePath(const std::wstring& path) {
     return std::filesystem::path(std::move(*bytes));
 }
 
+std::optional<std::wstring> WidePath(const std::filesystem::path& native) {
+    return WideFromUtf8(native.string());
+}
+
 Result MoveReplacing(const std::wstring& from, const std::wstring& to) {
     const auto source = NativePath(from);
     const auto target = NativePath(to);
     if (!source || !target) return Result::Failure(L"cannot name " + to + L" on this system");
+    if (const int refused = FaultBefore(FileStep::Move, to)) {
+        return Result::Failure(L"cannot replace " + to + L": " + SystemErrorText(refused));
+    }
     if (std::rename(source->c_str(), target->c_str()) != 0) {
         return Result::Failure(L"cannot replace " + to + L": " + SystemErrorText(errno));
     }

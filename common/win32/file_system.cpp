@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "common/file_faults.h"
 #include "common/file_stream.h"
 #include "common/file_system.h"
 
@@ -32,8 +33,15 @@ std::optional<std::filesystem::path> NativePath(const std::wstring& path) {
     return std::filesystem::path(path);
 }
 
+std::optional<std::wstring> WidePath(const std::filesystem::path& native) {
+    return native.wstring();
+}
+
 Result MoveReplacing(const std::wstring& from, const std::wstring& to) {
     // Write-through: the move is reported done only once the new name is on the disk.
+    if (const int refused = FaultBefore(FileStep::Move, to)) {
+        return Result::Failure(L"cannot replace " + to + L": " + SystemErrorText(refused));
+    }
     if (!MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return Result::Failure(L"cannot replace " + to + L": " + LastErrorText(GetLastError()));

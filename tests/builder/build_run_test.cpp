@@ -255,3 +255,36 @@ TEST_F(BuildRunTest, TheLaterOfTwoRowsWithOneTargetWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of a thousand movies: every one built, the window let through once a row, and a user's
+// clicks midway (unchecking a row ahead, adding rows beyond the count) taken as they come.
+TEST_F(BuildRunTest, BuildsAThousandRowsAndStaysResponsiveThroughout) {
+    constexpr int kRows = 1000;
+    std::vector<std::vector<uint8_t>> movies;
+    for (int i = 0; i < kRows; ++i) {
+        movies.push_back({'F', 'W', 'S', static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+        const std::wstring name = L"m" + std::to_wstring(i);
+        AddRow(Movie(name + L".swf", movies.back()), In(dir, name + L".scr"));
+    }
+    pump.At(400, [&] { list.SetChecked(700, false); });
+    pump.At(500, [&] { AddRow(In(dir, L"m0.swf"), In(dir, L"late.scr")); });
+    Run();
+
+    EXPECT_EQ(pump.calls, kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const std::wstring name = L"m" + std::to_wstring(i) + L".scr";
+        if (i + 1 == 700) {
+            EXPECT_FALSE(fs::exists(builder::FilePath(In(dir, name))));
+            continue;
+        }
+        ASSERT_EQ(Bytes(In(dir, name)), Expected(movies[static_cast<size_t>(i)])) << i;
+        ASSERT_EQ(list.Text(i + 1), kDone) << i;
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "late.scr"));
+    EXPECT_EQ(status.PanelText(1), L"共有 1000 个项目");
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+}  // namespace

@@ -84,13 +84,56 @@ TEST(ReplacingFile, AnAbandonedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
-TEST(ReplacingFile, StepsAroundAFileThatHoldsItsTemporaryName) {
+// Writers at work on one target at the same time each write a temporary file of their own, and
+// neither touches the other's: each finished file lands whole.
+TEST(ReplacingFile, StepsAroundATemporaryThatALiveWriterHolds) {
     TempDir dir;
-    Store(dir.Path() / "target.partial", "someone else's");
+    varnex::ReplacingFile first;
+    ASSERT_TRUE(first.Begin(dir.File(L"target")));
+    ASSERT_TRUE(first.Write("first", 5));
+    varnex::ReplacingFile second;
+    ASSERT_TRUE(second.Begin(dir.File(L"target")));
+    EXPECT_NE(second.TemporaryPath(), first.TemporaryPath());
+    ASSERT_TRUE(second.Write("second", 6));
+    ASSERT_TRUE(first.Commit());
+    EXPECT_EQ(Contents(dir.Path() / "target"), "first");
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(Contents(dir.Path() / "target"), "second");
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+// What writers killed midway left (temporaries nobody holds) is reused or removed by the next
+// write to the same target; a live writer's temporary among them is left alone.
+TEST(ReplacingFile, TheNextWriteClearsWhatKilledWritersLeft) {
+    TempDir dir;
+    varnex::ReplacingFile live;
+    Store(dir.Path() / "target.partial", std::string(5000, 'k'));
+    ASSERT_TRUE(live.Begin(dir.File(L"target")));  // takes the killed writer's name
+    EXPECT_EQ(fs::path(live.TemporaryPath()).filename(), "target.partial");
+    ASSERT_TRUE(live.Write("live", 4));
+    Store(dir.Path() / "target.1.partial", "killed");
+    Store(dir.Path() / "target.2.partial", "killed too");
     ASSERT_TRUE(varnex::WriteWholeFile(dir.File(L"target"), "new", 3));
     EXPECT_EQ(Contents(dir.Path() / "target"), "new");
-    EXPECT_EQ(Contents(dir.Path() / "target.partial"), "someone else's");
-    EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+    EXPECT_FALSE(fs::exists(dir.Path() / "target.2.partial"));
+    EXPECT_EQ(EntriesIn(dir.Path()), 2u);  // the target and the live writer's temporary
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(Contents(dir.Path() / "target"), "live");
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+// Temporaries that killed writers left in a folder, among files of every other kind.
+TEST(ReplacingFile, LeftTemporariesOfAFolderGoAndNothingElse) {
+    TempDir dir;
+    Store(dir.Path() / "a.bmp", "picture");
+    Store(dir.Path() / "b.bmp.partial", "killed");
+    Store(dir.Path() / "partial", "a file of its own");
+    varnex::ReplacingFile live;
+    ASSERT_TRUE(live.Begin(dir.File(L"c.bmp")));
+    varnex::RemoveLeftTemporaries(dir.File(L""));
+    EXPECT_FALSE(fs::exists(dir.Path() / "b.bmp.partial"));
+    EXPECT_TRUE(fs::exists(live.TemporaryPath()));
+    EXPECT_EQ(EntriesIn(dir.Path()), 3u);
 }
 
 TEST(ReplacingFile, RefusesTargetsThatCannotBeFiles) {

@@ -141,19 +141,21 @@ TEST(SplitFile, LongerEarlierPiecesAndIndexAreCut) {
     EXPECT_EQ(Contents(dir.Path() / "s.tpl"), IndexBytes(25, (dir.Path() / "s").string(), 3, 0));
 }
 
-// Pieces completed before a failure stay; the piece that failed leaves no partial file, and
-// without an index the set is visibly incomplete.
-TEST(SplitFile, AFailureMidwayKeepsCompletedPiecesAndWritesNoIndex) {
+// A failure takes back the pieces completed before it and the index of an earlier split, whose
+// pieces it replaced: nothing is left that a join could mistake for a split of the file.
+TEST(SplitFile, AFailureMidwayTakesBackItsPiecesAndWritesNoIndex) {
     TempDir dir;
     const std::string source = Pattern(25);
     Store(dir.Path() / "s", source);
+    Store(dir.Path() / "s.tpl", IndexBytes(25, (dir.Path() / "s").string(), 3, 0));
     fs::create_directory(dir.Path() / "s.001");  // a piece that cannot be written
     const auto split = splite::SplitFile(dir.File(L"s"), 0, 10);
     EXPECT_FALSE(split);
     EXPECT_NE(split.reason.find(Wide(dir.Path() / "s.001")), std::wstring::npos)
         << fs::path(split.reason);
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"s", "s.000", "s.001"}));
-    EXPECT_EQ(Contents(dir.Path() / "s.000"), PieceBytes(source.substr(0, 10)));
+    EXPECT_NE(split.reason.find(L"the piece written before was removed"), std::wstring::npos)
+        << fs::path(split.reason);
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"s", "s.001"}));
     EXPECT_EQ(Contents(dir.Path() / "s"), source);
 }
 
