@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/movie/script_test_movie.h"
@@ -107,10 +108,13 @@ TEST(ScriptClips, RequestsAreRecordedAndNothingElse) {
 // The SetTarget action (tellTarget with a path written in the code).
 ActionWriter& SetTarget(ActionWriter& a, const std::string& path) {
     const size_t length = path.size() + 1;
-    std::vector<uint8_t> bytes = {0x8b, static_cast<uint8_t>(length & 0xff),
-                                  static_cast<uint8_t>(length >> 8)};
-    bytes.insert(bytes.end(), path.begin(), path.end());
-    bytes.push_back(0);
+    // Sized once and written in place: growing a three-byte vector by a range trips a false
+    // -Warray-bounds in GCC 12 at -O3.
+    std::vector<uint8_t> bytes(3 + length, 0);
+    bytes[0] = 0x8b;
+    bytes[1] = static_cast<uint8_t>(length & 0xff);
+    bytes[2] = static_cast<uint8_t>(length >> 8);
+    std::copy(path.begin(), path.end(), bytes.begin() + 3);
     return a.Raw(bytes);
 }
 
