@@ -6,9 +6,9 @@
 
 #include "builder/build_run.h"
 #include "builder/file_path.h"
-#include "common/common_dialog.h"
-#include "common/folder_browser.h"
 #include "common/path_text.h"
+#include "dialogs/common_dialog.h"
+#include "dialogs/folder_browser.h"
 
 namespace builder {
 
