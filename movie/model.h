@@ -349,6 +349,8 @@ struct Movie {
     double frameRate = 0;     // frames per second
     uint16_t headerFrameCount = 0;
     std::optional<Rgba> background;
+    // The levels of recursion the movie's scripts may reach, when the movie sets them.
+    std::optional<uint16_t> maxRecursion;
     std::map<uint16_t, std::shared_ptr<const Character>> characters;
     Timeline root;
     std::map<uint16_t, uint32_t> tagCounts;  // tag code -> how many (all timelines)

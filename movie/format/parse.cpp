@@ -120,6 +120,13 @@ class TimelineReader {
                 if (!body.Failed() && !movie_.background) movie_.background = color;
                 return true;
             }
+            case tag::kScriptLimits: {
+                // Its script time-out is not kept: a frame's scripts are bounded by the
+                // actions they run.
+                const uint16_t levels = body.U16();
+                if (!body.Failed() && !movie_.maxRecursion) movie_.maxRecursion = levels;
+                return true;
+            }
             case tag::kDefineShape:
             case tag::kDefineShape2:
             case tag::kDefineShape3:

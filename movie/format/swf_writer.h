@@ -187,6 +187,7 @@ inline constexpr uint16_t kRemoveObject2 = 28;
 inline constexpr uint16_t kDefineShape3 = 32;
 inline constexpr uint16_t kDefineSprite = 39;
 inline constexpr uint16_t kExportAssets = 56;
+inline constexpr uint16_t kScriptLimits = 65;
 inline constexpr uint16_t kDoInitAction = 59;
 inline constexpr uint16_t kFrameLabel = 43;
 inline constexpr uint16_t kFileAttributes = 69;
