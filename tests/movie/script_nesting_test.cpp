@@ -1,7 +1,8 @@
 // Scripts that run scripts without end, by every road back into the interpreter: each is
 // stopped at the one limit of nesting, the rest of the frame's scripts with it, and the movie
 // goes on to its next frame. The movies ask for a small limit, which holds whatever stack a
-// level takes in the build; the default one is bounded by the stack as well.
+// level takes in the build (a sanitizing build's levels are some twenty times heavier); the
+// default one is bounded by the stack as well.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using namespace script_test;
 
 // Frame 1 runs `first`; frame 2 traces "frame 2"; frame 3, never shown, has actions a script
 // may call. Plays two frames.
-ScriptRun ThenFrameTwo(const ActionWriter& first, std::optional<uint16_t> levels = 32) {
+ScriptRun ThenFrameTwo(const ActionWriter& first, std::optional<uint16_t> levels = 8) {
     ActionWriter second;
     second.Push({std::string("frame 2")}).Op(op::kTrace);
     ActionWriter third;
@@ -67,7 +68,7 @@ std::vector<Road> Roads() {
     {  // The frame's actions call their own frame.
         ActionWriter w = TraceIn();
         CallFrame(w, 1);
-        roads.push_back({"call frame", w, 32});
+        roads.push_back({"call frame", w, 8});
     }
     {  // function f() { trace("in"); call(3); f(); } f();
         ActionWriter then;
@@ -76,7 +77,7 @@ std::vector<Road> Roads() {
         ActionWriter w;
         DefineTracing(w, "f", then);
         w.Push({0.0, std::string("f")}).Op(op::kCallFunction).Op(op::kPop);
-        roads.push_back({"function calling a frame", w, 31});
+        roads.push_back({"function calling a frame", w, 7});
     }
     {  // function f() { trace("in"); f(); } f();
         ActionWriter then;
@@ -84,7 +85,7 @@ std::vector<Road> Roads() {
         ActionWriter w;
         DefineTracing(w, "f", then);
         w.Push({0.0, std::string("f")}).Op(op::kCallFunction).Op(op::kPop);
-        roads.push_back({"function", w, 31});
+        roads.push_back({"function", w, 7});
     }
     {  // o = new Object(); o.toString = function () { trace("in"); return "" + this; }; "" + o;
         ActionWriter then;
@@ -99,7 +100,7 @@ std::vector<Road> Roads() {
         w.Push({std::string("o")}).Op(op::kGetVariable).Push({std::string("toString")});
         DefineTracing(w, "", then).Op(op::kSetMember);
         w.Push({std::string(""), std::string("o")}).Op(op::kGetVariable).Op(op::kAdd2).Op(op::kPop);
-        roads.push_back({"toString", w, 31});
+        roads.push_back({"toString", w, 7});
     }
     {  // a = [2, 1]; c = function () { trace("in"); a.sort(c); return 0; }; a.sort(c);
         ActionWriter sort;
@@ -117,7 +118,7 @@ std::vector<Road> Roads() {
         w.Push({std::string("c")});
         DefineTracing(w, "", then, {"x", "y"}).Op(op::kSetVariable);
         w.Raw(sort.Finish(false));
-        roads.push_back({"sort comparator", w, 15});
+        roads.push_back({"sort comparator", w, 3});
     }
     {  // b = {}; AsBroadcaster.initialize(b); l = {};
        // l.go = function () { trace("in"); b.broadcastMessage("go"); }; b.addListener(l);
@@ -148,7 +149,7 @@ std::vector<Road> Roads() {
             .Op(op::kCallMethod)
             .Op(op::kPop);
         w.Raw(broadcast.Finish(false));
-        roads.push_back({"broadcastMessage", w, 15});
+        roads.push_back({"broadcastMessage", w, 3});
     }
     return roads;
 }
@@ -177,12 +178,12 @@ TEST(ScriptNesting, AMovieMayAskForFewerLevelsButNotForMore) {
     const ScriptRun few = ThenFrameTwo(w, 5);
     EXPECT_EQ(few.lines, (std::vector<std::string>{"in", "in", "in", "in", "frame 2"}));
     // Past the default, or with no limit asked for, the stack bounds the levels too: the
-    // 256 of the player at most.
+    // 256 of the player at most, fewer where levels are heavy.
     for (const std::optional<uint16_t> levels :
          {std::optional<uint16_t>{60000}, std::optional<uint16_t>{}}) {
         const ScriptRun run = ThenFrameTwo(w, levels);
         const auto traced = std::count(run.lines.begin(), run.lines.end(), "in");
-        EXPECT_GT(traced, 31);
+        EXPECT_GE(traced, 8);
         EXPECT_LE(traced, 255);
         EXPECT_EQ(run.lines.back(), "frame 2");
     }
@@ -219,7 +220,7 @@ ActionWriter NestedBlocks(bool tryBlocks, int levels) {
 TEST(ScriptNesting, BlocksNestedPastTheStackBoundStopAndShallowOnesRun) {
     for (const bool tryBlocks : {false, true}) {
         SCOPED_TRACE(tryBlocks ? "try" : "with");
-        ActionWriter shallow = NestedBlocks(tryBlocks, 20);
+        ActionWriter shallow = NestedBlocks(tryBlocks, 8);
         shallow.Push({std::string("after")}).Op(op::kTrace);
         EXPECT_EQ(ThenFrameTwo(shallow).lines,
                   (std::vector<std::string>{"deep", "after", "frame 2"}));
