@@ -402,6 +402,9 @@ int RunTrace(const std::vector<std::string>& argv) {
     output.request = [](const std::string& url, const std::string& target) {
         std::fprintf(stderr, "request: %s target: %s\n", url.c_str(), target.c_str());
     };
+    output.report = [](const std::string& message) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    };
     player.SetScriptOutput(std::move(output));
     player.Load(loaded.movie);
     for (int64_t i = 1; i < frames; ++i) player.Tick();

@@ -359,11 +359,12 @@ struct Movie {
     double frameRate = 0;     // frames per second
     uint16_t headerFrameCount = 0;
     std::optional<Rgba> background;
+    // The levels of recursion the movie's scripts may reach, when the movie sets them.
+    std::optional<uint16_t> maxRecursion;
     std::map<uint16_t, std::shared_ptr<const Character>> characters;
     Timeline root;
     std::map<uint16_t, uint32_t> tagCounts;  // tag code -> how many (all timelines)
     std::map<std::string, uint16_t> exports;  // ExportAssets: linkage name -> character
-    uint16_t maxRecursionDepth = 0;  // ScriptLimits: how deep scripts may call (0: not set)
     // DefineSound. Sound ids share the characters' numbering; a sound is not a character that
     // can be placed, so it is kept apart.
     std::map<uint16_t, std::shared_ptr<const Sound>> sounds;

@@ -120,14 +120,16 @@ class TimelineReader {
         // skipped, which also keeps sprite nesting one level deep.
         if (isSprite_) return true;
         switch (code) {
-            case tag::kScriptLimits: {
-                const uint16_t depth = body.U16();
-                if (!body.Failed()) movie_.maxRecursionDepth = depth;
-                return true;
-            }
             case tag::kSetBackgroundColor: {
                 Rgba color = body.ReadRgb();
                 if (!body.Failed() && !movie_.background) movie_.background = color;
+                return true;
+            }
+            case tag::kScriptLimits: {
+                // Its script time-out is not kept: a frame's scripts are bounded by the
+                // actions they run.
+                const uint16_t levels = body.U16();
+                if (!body.Failed() && !movie_.maxRecursion) movie_.maxRecursion = levels;
                 return true;
             }
             case tag::kDefineShape:

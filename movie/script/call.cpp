@@ -1,6 +1,7 @@
 // Running movie code: a frame's action block, and calls of functions the movie defined.
 
 #include <algorithm>
+#include <string>
 
 #include "movie/script/interpreter.h"
 #include "movie/script/vm.h"
@@ -116,15 +117,32 @@ void Vm::RunBlock(std::shared_ptr<const std::vector<uint8_t>> code, Object* clip
     Value registers[4];
     act.registers = registers;
     act.registerCount = 4;
-    Interpreter interpreter(*this, act, code, sharedStack);
-    try {
+    Handled([&] {
+        const Nesting level(*this);
+        Interpreter interpreter(*this, act, code, sharedStack);
         interpreter.Run(0, code->size());
-    } catch (const ScriptThrow& thrown) {
-        Trace("Warning: Uncaught exception, " + ToString(thrown.value));
-    } catch (const ScriptAbort&) {
-        aborted_ = true;
+        return Value{};
+    });
+}
+
+Nesting::Nesting(Vm& vm, Kind kind) : vm_(vm), kind_(kind) {
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (vm.nesting_ == 0) vm.stackBase_ = here;
+    // The stack grows down on every machine the suite runs on.
+    const uintptr_t used = vm.stackBase_ > here ? vm.stackBase_ - here : 0;
+    const uint32_t levels = vm.limits_.maxCallDepth;
+    if ((kind == kLevel && vm.nesting_ >= levels) || used > vm.limits_.maxNestingStack) {
+        vm.aborted_ = true;
+        throw ScriptAbort{std::to_string(levels) +
+                          " levels of recursion were exceeded in one action list.\n"
+                          "This is probably an infinite loop.\n"
+                          "Further execution of actions has been disabled in this movie."};
     }
-    callDepth_ = 0;
+    if (kind == kLevel) ++vm.nesting_;
+}
+
+Nesting::~Nesting() {
+    if (kind_ == kLevel) --vm_.nesting_;
 }
 
 }  // namespace movie::script

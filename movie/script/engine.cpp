@@ -11,21 +11,11 @@
 
 namespace movie::script {
 
-namespace {
-
-// A movie may lower how deep its scripts call; it cannot take them past the engine's bound.
-ScriptLimits WithMovieLimits(const Movie& movie, ScriptLimits limits) {
-    if (movie.maxRecursionDepth != 0)
-        limits.maxCallDepth = std::min<uint32_t>(limits.maxCallDepth, movie.maxRecursionDepth);
-    return limits;
-}
-
-}  // namespace
-
 ScriptEngine::ScriptEngine(const Movie& movie, TimelineRunner& runner, TimelineState& root,
                            ScriptOutput output, ScriptLimits limits)
     : movie_(movie), runner_(runner), root_(root), output_(std::move(output)),
-      vm_(movie.version, *this, WithMovieLimits(movie, limits)) {
+      vm_(movie.version, *this, limits) {
+    if (movie.maxRecursion) vm_.LimitRecursion(*movie.maxRecursion);
     InstallPlayerBuiltins(vm_, *this);
     rootObject_ = vm_.Allocate(ObjectKind::Clip, vm_.ClipProto());
     rootObject_->clipId = 1;
@@ -227,13 +217,9 @@ void ScriptEngine::RunQueue() {
         } else if (job.method == "\x01construct") {
             Construct(job);
         } else if (job.method == "\x01constructor") {
-            Value ctor = vm_.GetOf(job.self, "__constructor__");
-            if (ctor.IsObject() && ctor.object->IsFunction())
-                vm_.CallHandler(ctor, Value::Obj(job.self), {});
+            vm_.RaiseEvent(Value::Obj(job.self), "__constructor__", {});
         } else if (!job.method.empty() && job.self != nullptr) {
-            Value fn = vm_.GetOf(job.self, job.method);
-            if (fn.IsObject() && fn.object->IsFunction())
-                vm_.CallHandler(fn, Value::Obj(job.self), {});
+            vm_.RaiseEvent(Value::Obj(job.self), job.method, {});
         }
         if (job.self != nullptr) job.self->lastPath.clear();
     }
@@ -280,8 +266,7 @@ void ScriptEngine::RunTimers() {
         if (timer.method.empty()) {
             vm_.CallHandler(timer.function, Value{}, timer.args);
         } else {
-            Value fn = vm_.Get(timer.function, timer.method);
-            vm_.CallHandler(fn, timer.function, timer.args);
+            vm_.RaiseEvent(timer.function, timer.method, timer.args);
         }
     }
 }
@@ -655,6 +640,10 @@ void ScriptEngine::Request(const std::string& url, const std::string& target) {
 
 void ScriptEngine::Trace(const std::string& line) {
     if (output_.trace) output_.trace(line);
+}
+
+void ScriptEngine::Report(const std::string& message) {
+    if (output_.report) output_.report(message);
 }
 
 void ScriptEngine::CallFrame(uint64_t clipId, const Value& frame) {

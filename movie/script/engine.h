@@ -25,6 +25,8 @@ namespace movie::script {
 struct ScriptOutput {
     std::function<void(const std::string&)> trace;
     std::function<void(const std::string& url, const std::string& target)> request;
+    // What the player writes to its log beside traces (why it stopped the scripts).
+    std::function<void(const std::string&)> report;
 };
 
 // What a button or a clip with button handlers does on one of the pointer's transitions: a
@@ -88,6 +90,7 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     uint32_t LoadedFrames(uint64_t clipId) override;
     void Request(const std::string& url, const std::string& target) override;
     void Trace(const std::string& line) override;
+    void Report(const std::string& message) override;
     double Timer() override { return time_; }
     void CallFrame(uint64_t clipId, const Value& frame) override;
     Object* Duplicate(uint64_t clipId, const std::string& name, int32_t depth,

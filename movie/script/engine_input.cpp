@@ -55,7 +55,7 @@ void ScriptEngine::Broadcast(const char* source, const char* message) {
     Object* broadcaster = vm_.Lookup(source);
     if (broadcaster == nullptr) return;
     Value name = Value::Str(message);
-    vm_.CallMethod(Value::Obj(broadcaster), "broadcastMessage", Args(&name, 1));
+    vm_.RaiseEvent(Value::Obj(broadcaster), "broadcastMessage", Args(&name, 1));
 }
 
 namespace {

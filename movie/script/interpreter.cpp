@@ -375,6 +375,7 @@ Interpreter::Completion Interpreter::With(size_t payload, size_t length, size_t&
     pc = bodyEnd;
     Object* o = vm_.ToObject(scopeValue);
     if (o == nullptr) return out;
+    const Nesting block(vm_, Nesting::kBlock);
     act_.scope.push_back(o);
     struct Restore {
         std::vector<Object*>& scope;
@@ -411,6 +412,7 @@ Interpreter::Completion Interpreter::Try(size_t payload, size_t length, size_t& 
     const bool hasCatch = (flags & 1) != 0;
     const bool hasFinally = (flags & 2) != 0;
 
+    const Nesting block(vm_, Nesting::kBlock);
     std::optional<ScriptThrow> pending;
     const size_t depth = stack_.size();
     try {

@@ -754,16 +754,13 @@ Value Vm::Call(const Value& fn, const Value& self, Args args, Object* home) {
         return Call(ctor, f->superThis, args, h->proto);
     }
     if (!f->IsFunction()) return {};
-    // The action list that makes the first call is a level of its own.
-    if (callDepth_ + 1 >= limits_.maxCallDepth) {
-        aborted_ = true;
-        throw ScriptAbort{"256 levels of recursion were exceeded in one action list"};
-    }
-    ++callDepth_;
-    struct Leave {
-        uint32_t& depth;
-        ~Leave() { --depth; }
-    } leave{callDepth_};
+    // Called by the engine rather than by a script: nothing thrown travels further.
+    if (nesting_ == 0) return Handled([&] { return Invoke(f, self, args, home); });
+    return Invoke(f, self, args, home);
+}
+
+Value Vm::Invoke(Object* f, const Value& self, Args args, Object* home) {
+    const Nesting level(*this);
     if (f->native != nullptr) return f->native(*this, self, args);
     if (f->script) {
         // `super` refers to the class above the prototype the method came from.
@@ -847,14 +844,33 @@ Value Vm::CallMethod(const Value& target, std::string_view name, Args args) {
 
 Value Vm::CallHandler(const Value& fn, const Value& self, Args args) {
     if (aborted_) return {};
+    return Handled([&] { return Call(fn, self, args); });
+}
+
+Value Vm::RaiseEvent(const Value& target, std::string_view method, Args args) {
+    if (aborted_) return {};
+    return Handled([&] {
+        // Reading the method may run a getter: it is part of the handler.
+        const Value fn = Get(target, method);
+        if (!fn.IsObject() || !fn.object->IsFunction()) return Value{};
+        return Call(fn, target, args);
+    });
+}
+
+void Vm::ReportUncaught(const Value& thrown) {
+    // Saying what was thrown may run its toString, which may throw or be stopped in turn.
     try {
-        return Call(fn, self, args);
-    } catch (const ScriptThrow& thrown) {
-        Trace("Warning: Uncaught exception, " + ToString(thrown.value));
-    } catch (const ScriptAbort& abort) {
-        aborted_ = true;
+        Trace("Warning: Uncaught exception, " + ToString(thrown));
+    } catch (const ScriptThrow&) {
+    } catch (const ScriptAbort& stop) {
+        if (nesting_ > 0) throw;
+        Stopped(stop);
     }
-    return {};
+}
+
+void Vm::Stopped(const ScriptAbort& stop) {
+    aborted_ = true;
+    host_.Report(stop.reason);
 }
 
 void Vm::Trace(const std::string& text) {

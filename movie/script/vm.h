@@ -4,6 +4,7 @@
 // interpreter that runs action blocks. Display objects are reached through ClipHost, so this
 // layer knows nothing of how the timeline keeps them.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,15 @@ namespace movie::script {
 // Bounds on what one movie's scripts may do: a script past them is stopped, the movie goes on.
 struct ScriptLimits {
     uint64_t maxActionsPerFrame = 50'000'000;  // actions run in one frame, all scripts together
-    uint32_t maxCallDepth = 256;               // nested calls, as the player counts recursion
+    // Levels of scripts running inside scripts, the outermost action list counted: calls,
+    // handlers, frames a script runs. The player stops a runaway recursion at 256; a movie
+    // may ask for fewer.
+    uint32_t maxCallDepth = 256;
+    // Native stack the nesting may take, whatever its levels (with and try blocks, heavy
+    // builtins between levels): half the 1 MB of a Windows program's main thread, the rest
+    // left to the host beneath and to the work of the innermost level. Optimised, a level
+    // takes 1 to 2 KB, so the 256 levels fit; a sanitizing build's heavier levels stop sooner.
+    size_t maxNestingStack = size_t{512} << 10;
     size_t maxObjects = 2'000'000;             // live script objects
     size_t maxStringBytes = size_t{16} << 20;  // one string
     size_t maxStack = 1'000'000;               // values on one block's stack
@@ -66,6 +75,8 @@ class ClipHost {
     // URL and host requests are recorded, never carried out.
     virtual void Request(const std::string& url, const std::string& target) = 0;
     virtual void Trace(const std::string& line) = 0;
+    // What the player writes to its log beside traces: why it stopped the scripts.
+    virtual void Report(const std::string&) {}
     virtual double Timer() = 0;  // ms since the movie started
     // Runs the actions of a frame of the clip now (the Call action); frame by number from 0
     // or by label.
@@ -74,6 +85,27 @@ class ClipHost {
     virtual Object* Duplicate(uint64_t clipId, const std::string& name, int32_t depth,
                               Object* init) = 0;
     virtual void RemoveClip(uint64_t clipId) = 0;
+};
+
+// One level of scripts running inside scripts, held while it runs. Every road back into the
+// interpreter takes one: a call of any function (getters, setters, watchers, toString and
+// valueOf, comparators, constructors and handlers are all calls), an action list run by a
+// script or by the engine, and the with and try blocks that nest within one list. A level
+// past the movie's limit, or past the native stack the nesting may take, ends the frame's
+// scripts as the player ends a runaway recursion.
+class Nesting {
+  public:
+    // A with or try block nests the interpreter without being a level of recursion to the
+    // player: only the native stack bounds it.
+    enum Kind : uint8_t { kLevel, kBlock };
+    explicit Nesting(Vm& vm, Kind kind = kLevel);
+    ~Nesting();
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+  private:
+    Vm& vm_;
+    Kind kind_;
 };
 
 // A place the interpreter reads variables from and writes them to: one action block's run.
@@ -184,6 +216,9 @@ class Vm {
     void RunBlock(std::shared_ptr<const std::vector<uint8_t>> code, Object* clip);
     // Runs a function as an event handler: nothing thrown escapes.
     Value CallHandler(const Value& fn, const Value& self, Args args);
+    // An event the host saw (a key, the pointer, a sound that finished) told to a script
+    // object: its method, if it has one, runs as a handler.
+    Value RaiseEvent(const Value& target, std::string_view method, Args args);
     void Trace(const std::string& text);
     // Starts the count of actions for a new frame. What the last frame's scripts left on the
     // stack is not there for the next.
@@ -239,7 +274,13 @@ class Vm {
     bool StringTooLong(size_t bytes) const { return bytes > limits_.maxStringBytes; }
     void Count(uint64_t actions);
 
+    // A lower recursion limit the movie asks for; a higher one is not granted.
+    void LimitRecursion(uint32_t levels) {
+        if (levels > 0) limits_.maxCallDepth = std::min(limits_.maxCallDepth, levels);
+    }
+
     friend class Interpreter;
+    friend class Nesting;
 
   private:
     // Makes the prototypes every object builds on and installs the standard objects; defined
@@ -255,6 +296,25 @@ class Vm {
     Value CallScript(Object* fn, const Value& self, Args args, Object* home);
     double TextLength(const std::string& text) const;
     Value AdoptBuiltin(Object* ctor, Object* self, Args args);
+    // A function call as one level of nesting.
+    Value Invoke(Object* f, const Value& self, Args args, Object* home);
+    // Runs `run`; what it throws ends here: a throw is reported, a stop ends the frame's
+    // scripts. A stop travels on to the outermost level, which alone ends it.
+    template <class Run>
+    Value Handled(Run&& run) {
+        const bool outermost = nesting_ == 0;
+        try {
+            return run();
+        } catch (const ScriptThrow& thrown) {
+            ReportUncaught(thrown.value);
+        } catch (const ScriptAbort& stop) {
+            if (!outermost) throw;
+            Stopped(stop);
+        }
+        return {};
+    }
+    void ReportUncaught(const Value& thrown);
+    void Stopped(const ScriptAbort& stop);
     void Mark(Object* o);
     void MarkValue(const Value& v);
 
@@ -270,7 +330,8 @@ class Vm {
     Object* textFieldProto_ = nullptr;
     int codeVersion_ = 0;  // the version of the code running now, set by the interpreter
     Activation* running_ = nullptr;  // the block the interpreter runs now
-    uint32_t callDepth_ = 0;
+    uint32_t nesting_ = 0;           // levels held now
+    uintptr_t stackBase_ = 0;        // the native stack where the outermost level began
     uint64_t actionsThisFrame_ = 0;
     bool aborted_ = false;
     uint64_t clipsRemoved_ = 0;
