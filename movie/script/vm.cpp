@@ -102,7 +102,10 @@ void Vm::Count(uint64_t actions) {
 }
 
 Object* Vm::Allocate(ObjectKind kind, Object* proto) {
-    if (objects_.size() >= limits_.maxObjects) {
+    // The budget stops scripts that make objects without end. Objects the player makes outside
+    // any script (the built-ins, the clips the timeline places, whose own limits bound them)
+    // are never refused: there is no script to stop, and the refusal would end the movie.
+    if (nesting_ > 0 && objects_.size() >= limits_.maxObjects) {
         aborted_ = true;
         throw ScriptAbort{"the scripts made too many objects"};
     }

@@ -130,4 +130,28 @@ TEST(TimelineSprites, FanOutStopsAtTheObjectLimit) {
     EXPECT_GT(count, 100u);
 }
 
+TEST(TimelineSprites, ClipsPlacedPastTheScriptsObjectBudgetStillPlay) {
+    // Each clip the timeline places is given a script object, made outside any script: running
+    // past the scripts' budget must neither end the movie nor refuse the clips.
+    TestMovie m;
+    m.Sprite(50, {MakeFrame({Place(1, 50), Place(2, 50)})}).Root({MakeFrame({Place(1, 50)})});
+    movie::TimelineLimits limits;
+    limits.maxObjects = 500;
+    movie::script::ScriptLimits scriptLimits;
+    scriptLimits.maxObjects = 100;
+    MoviePlayer player(limits, scriptLimits);
+    player.Load(m.Build());
+    player.Tick();
+
+    size_t count = 0;
+    auto countTree = [&](auto&& self, const movie::TimelineState& s) -> void {
+        for (const auto& [depth, object] : s.objects) {
+            ++count;
+            if (object.sprite) self(self, *object.sprite);
+        }
+    };
+    countTree(countTree, player.Root());
+    EXPECT_GT(count, 100u);
+}
+
 }  // namespace
