@@ -17,9 +17,6 @@ namespace {
 // Row positions are 16-bit in this run: rows beyond are left for another run.
 constexpr int kMaxRows = 32767;
 
-// A closing message lists this many failed rows at most, so that it fits on the screen.
-constexpr size_t kMostProblemsShown = 10;
-
 std::wstring ConvertingText(int i, int n) {
     return L"正在转换 " + std::to_wstring(i) + L"/" + std::to_wstring(n) + L" 个项目 ...";
 }
@@ -58,17 +55,6 @@ void DeleteMovie(const BuildRunControls& c, int row) {
 
 }  // namespace
 
-std::wstring FinishedText(const std::vector<std::wstring>& problems) {
-    std::wstring text = kFinishedText;
-    if (problems.empty()) return text;
-    text += L"\n\n" + std::to_wstring(problems.size()) + L" 个项目没有转换：";
-    for (size_t i = 0; i < problems.size() && i < kMostProblemsShown; ++i) {
-        text += L"\n" + problems[i];
-    }
-    if (problems.size() > kMostProblemsShown) text += L"\n……";
-    return text;
-}
-
 std::wstring ItemCountText(int n) {
     return L"共有 " + std::to_wstring(n) + L" 个项目";
 }
@@ -84,7 +70,6 @@ void RunBuild(const BuildRunControls& c) {
     const int n = std::min(c.lvwFiles.Count(), kMaxRows);
     if (n > 0) c.pbrMain.SetMax(n);
     ScreensaverWriter writer = LoadWriter(c.program);
-    std::vector<std::wstring> problems;
 
     for (int i = 1; i <= n; ++i) {
         c.pump.DoEvents();
@@ -94,11 +79,10 @@ void RunBuild(const BuildRunControls& c) {
         c.lvwFiles.SetText(i, kStatusConverting);
         const varnex::Result built = BuildRow(c, writer, i);
         c.lvwFiles.SetText(i, built ? kStatusDone : kStatusFailed);
-        if (!built) problems.push_back(built.reason);
         if (built && c.chkDel.Checked()) DeleteMovie(c, i);
     }
 
-    c.messages.Show(FinishedText(problems), kWindowTitle, controls::MessageIcon::Information);
+    c.messages.Show(kFinishedText, kWindowTitle, controls::MessageIcon::Information);
 
     c.cmdStart.SetEnabled(true);
     c.txtInput.SetEnabled(true);

@@ -45,10 +45,6 @@ struct BuildRunControls {
     controls::ProgramServices& program;
 };
 
-// The closing message: the finished text, then, when rows failed, how many and why (the first
-// few of them), each reason naming its file.
-std::wstring FinishedText(const std::vector<std::wstring>& problems);
-
 // "共有 n 个项目"
 std::wstring ItemCountText(int n);
 

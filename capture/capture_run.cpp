@@ -14,8 +14,6 @@ namespace {
 // Row positions and the picture count are 16-bit in this run.
 constexpr int kMaxRows = 32767;
 constexpr int kMaxSnapshots = 32767;
-// A closing message lists this many failed rows at most, so that it fits on the screen.
-constexpr size_t kMostProblemsShown = 10;
 
 RowRequest ReadRow(const CaptureRunControls& c, int row) {
     return {c.txtDir.Text(), c.lvwFiles.SubItem(row, kMoviePathColumn),
@@ -30,17 +28,6 @@ std::wstring FinishedText(int snapshots) {
     return L"恭喜恭喜！截取完成！总共有 " + std::to_wstring(snapshots) + L"幅快照被截取！";
 }
 
-std::wstring FinishedText(int snapshots, const std::vector<std::wstring>& problems) {
-    std::wstring text = FinishedText(snapshots);
-    if (problems.empty()) return text;
-    text += L"\n\n" + std::to_wstring(problems.size()) + L" 个项目没有截取完整：";
-    for (size_t i = 0; i < problems.size() && i < kMostProblemsShown; ++i) {
-        text += L"\n" + problems[i];
-    }
-    if (problems.size() > kMostProblemsShown) text += L"\n……";
-    return text;
-}
-
 void RunCapture(const CaptureRunControls& c) {
     c.cmdStart.SetEnabled(false);
     c.txtInput.SetEnabled(false);
@@ -49,7 +36,6 @@ void RunCapture(const CaptureRunControls& c) {
     const int rows = std::min(c.lvwFiles.Count(), kMaxRows);
     if (rows > 0) c.pbrMain.SetMax(rows);
     int snapshots = 0;
-    std::vector<std::wstring> problems;
 
     for (int i = 1; i <= rows; ++i) {
         c.pbrMain.SetValue(i);
@@ -59,16 +45,13 @@ void RunCapture(const CaptureRunControls& c) {
         c.lvwFiles.Select(i);
         const RowOutcome outcome = CaptureRow(c.camera, ReadRow(c, i), [&c] { c.pump.DoEvents(); });
         snapshots = std::min(kMaxSnapshots, snapshots + outcome.written);
-        if (!outcome.complete) problems.push_back(outcome.problem);
         if (i <= c.lvwFiles.Count()) {
             c.lvwFiles.SetText(i, outcome.complete ? kStatusDone : kStatusFailed);
         }
     }
 
-    // A run that took no picture ends silently, unless something went wrong that the user
-    // should hear of.
-    if (snapshots != 0 || !problems.empty()) {
-        c.messages.Show(FinishedText(snapshots, problems), kFinishedTitle,
+    if (snapshots != 0) {
+        c.messages.Show(FinishedText(snapshots), kFinishedTitle,
                         controls::MessageIcon::Information);
     }
     c.cmdStart.SetEnabled(true);

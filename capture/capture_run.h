@@ -33,8 +33,6 @@ struct CaptureRunControls {
 
 // "恭喜恭喜！截取完成！总共有 n幅快照被截取！"
 std::wstring FinishedText(int snapshots);
-// The same, followed, when rows were not captured whole, by how many and why (the first few).
-std::wstring FinishedText(int snapshots, const std::vector<std::wstring>& problems);
 
 void RunCapture(const CaptureRunControls& c);
 

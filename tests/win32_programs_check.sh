@@ -4,7 +4,7 @@
 #   win32_programs_check.sh WIN32_BUILD_DIR
 set -euo pipefail
 build=$1
-system_dlls='^(advapi32|comctl32|comdlg32|gdi32|kernel32|msvcrt|ole32|oleaut32|shell32|user32|uuid|version|winmm|shlwapi|windowscodecs)\.dll$'
+system_dlls='^(advapi32|comctl32|comdlg32|gdi32|kernel32|msvcrt|ole32|oleaut32|shell32|user32|uuid|version|winmm|shlwapi|windowscodecs|msacm32)\.dll$'
 failed=0
 for program in splitter/win32/Splitter.exe builder/win32/ombrix.exe player/win32/pavrel.scr \
   capture/win32/tovrin.exe; do

@@ -10,6 +10,21 @@ namespace movie::script {
 
 namespace {
 
+// Under AddressSanitizer every local sits between red zones and the tests' build is not
+// optimised, so a level takes some fifteen times the stack it takes in the programs we ship;
+// the bound grows with it, on a Linux main thread of 8 MB, so that the same 256 levels run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kStackScale = 14;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kStackScale = 14;
+#else
+constexpr size_t kStackScale = 1;
+#endif
+#else
+constexpr size_t kStackScale = 1;
+#endif
+
 enum FunctionFlag : uint16_t {
     kPreloadThis = 1 << 0,
     kSuppressThis = 1 << 1,
@@ -37,7 +52,8 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
     act.scope = f.scope;
     act.baseClip = f.baseClip;
     act.target = f.baseClip;
-    if (act.target && (act.target->kind == ObjectKind::Clip) && !host_.ClipAlive(act.target->clipId))
+    if (act.target && (act.target->kind == ObjectKind::Clip) &&
+        !host_.ClipAlive(act.target->clipId))
         act.target = nullptr;
     Object* locals = Allocate(ObjectKind::Plain, nullptr);
     act.locals = locals;
@@ -75,7 +91,8 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
         if (f.flags & kPreloadSuper) preload(makeSuper());
         Object* clip = act.target;
         auto isClip = [&](Object* o) { return o && o->kind == ObjectKind::Clip; };
-        if (f.flags & kPreloadRoot) preload(isClip(clip) ? Value::Obj(host_.Root(clip->clipId)) : Value{});
+        if (f.flags & kPreloadRoot)
+            preload(isClip(clip) ? Value::Obj(host_.Root(clip->clipId)) : Value{});
         // A clip without a parent takes no register for it: the next preload moves up.
         if (f.flags & kPreloadParent) {
             Object* parent = isClip(clip) ? host_.Parent(clip->clipId) : nullptr;
@@ -131,7 +148,8 @@ Nesting::Nesting(Vm& vm, Kind kind) : vm_(vm), kind_(kind) {
     // The stack grows down on every machine the suite runs on.
     const uintptr_t used = vm.stackBase_ > here ? vm.stackBase_ - here : 0;
     const uint32_t levels = vm.limits_.maxCallDepth;
-    if ((kind == kLevel && vm.nesting_ >= levels) || used > vm.limits_.maxNestingStack) {
+    if ((kind == kLevel && vm.nesting_ >= levels) ||
+        used > vm.limits_.maxNestingStack * kStackScale) {
         vm.aborted_ = true;
         throw ScriptAbort{std::to_string(levels) +
                           " levels of recursion were exceeded in one action list.\n"

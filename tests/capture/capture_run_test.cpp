@@ -125,7 +125,7 @@ TEST_F(CaptureRunTest, KeepsItsButtonsOffWhileItRuns) {
 }
 
 // Every row that could not give all its pictures says so, and the message counts only the files
-// that are really there, then gives each failed row's cause.
+// that are really there.
 TEST_F(CaptureRunTest, RowsThatFailSaySoAndTheMessageCountsFilesWritten) {
     testing_support::Store(dir.Path() / "junk.swf", "FWS\x06not a movie");
     AddMovie(Folder() + kSep + L"missing.swf", L"1", L"1", L"0");  // 1: not there
@@ -140,12 +140,7 @@ TEST_F(CaptureRunTest, RowsThatFailSaySoAndTheMessageCountsFilesWritten) {
     EXPECT_EQ(lvwFiles.Text(4), L"成功");
     EXPECT_EQ(FilesIn(Output() + L"intro" + kSep), (std::vector<std::string>{"intro_第46帧.bmp"}));
     EXPECT_EQ(FilesIn(Output() + L"intro(2)" + kSep), (std::vector<std::string>{"intro_第5帧.bmp"}));
-    const std::wstring& text = messages.shown.at(0).text;
-    EXPECT_EQ(text.find(L"恭喜恭喜！截取完成！总共有 2幅快照被截取！\n\n3 个项目没有截取完整："),
-              0u);
-    EXPECT_NE(text.find(L"missing.swf"), std::wstring::npos);
-    EXPECT_NE(text.find(L"junk.swf"), std::wstring::npos);
-    EXPECT_NE(text.find(L"frame 48"), std::wstring::npos);
+    EXPECT_EQ(messages.shown.at(0).text, L"恭喜恭喜！截取完成！总共有 2幅快照被截取！");
 }
 
 TEST_F(CaptureRunTest, AFrameThatCannotBeSavedIsNotCounted) {
@@ -153,11 +148,7 @@ TEST_F(CaptureRunTest, AFrameThatCannotBeSavedIsNotCounted) {
     picDispose.failSaves = true;
     form.cmdStart_Click();
     EXPECT_EQ(lvwFiles.Text(1), L"失败");
-    // No picture, yet not silent: the message says why.
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text.find(L"恭喜恭喜！截取完成！总共有 0幅快照被截取！\n\n1 个项目"),
-              0u);
-    EXPECT_NE(messages.shown[0].text.find(L"the disk is full"), std::wstring::npos);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(CaptureRunTest, AMovieNamedAsNoFolderCanBeGetsNoFolder) {
