@@ -4,6 +4,7 @@
 #include <random>
 
 #include "movie/format/swf_writer.h"
+#include "zooming_movie.h"
 
 namespace bench {
 
@@ -15,7 +16,6 @@ using movie::Rgba;
 
 constexpr int32_t kStageWidth = 550 * 20, kStageHeight = 400 * 20;
 constexpr uint16_t kShapeId = 1;
-constexpr uint16_t kDepth = 1;
 
 struct Vertex {
     int32_t x, y;
@@ -113,27 +113,7 @@ std::vector<uint8_t> HeavyArtMovie(const HeavyArtSize& size) {
     tags.SetBackgroundColor({255, 255, 255, 255});
     tags.DefineShape(kShapeId, shape, 3);
     // A slow zoom in towards a point right of the centre, drifting up as it goes.
-    for (int f = 0; f < size.frames; ++f) {
-        const double t = static_cast<double>(f) / size.frames;
-        const double scale = 1.05 + 0.35 * t;
-        const double towardsX = kStageWidth * (0.5 + 0.1 * t),
-                     towardsY = kStageHeight * (0.5 - 0.05 * t);
-        movie::PlaceObject place;
-        place.depth = kDepth;
-        place.move = f > 0;
-        if (f == 0) place.characterId = kShapeId;
-        place.matrix = Matrix{scale,
-                              0,
-                              0,
-                              scale,
-                              kStageWidth / 2.0 - towardsX * scale,
-                              kStageHeight / 2.0 - towardsY * scale};
-        tags.PlaceObject2(place);
-        tags.ShowFrame();
-    }
-    movie::SwfHeader header;
-    header.compression = movie::Compression::Zlib;
-    return tags.Finish(header);
+    return ZoomingMovie(tags, kShapeId, size.frames, 0.1, -0.05);
 }
 
 }  // namespace bench

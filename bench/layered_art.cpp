@@ -5,17 +5,16 @@
 #include <random>
 
 #include "movie/format/swf_writer.h"
+#include "zooming_movie.h"
 
 namespace bench {
 
 namespace {
 
-using movie::Matrix;
 using movie::Rgba;
 
 constexpr int32_t kStageWidth = 550 * 20, kStageHeight = 400 * 20;
 constexpr uint16_t kShapeId = 1;
-constexpr uint16_t kDepth = 1;
 constexpr double kPi = 3.14159265358979323846;
 
 // An irregular closed blob of `corners` straight edges within the ellipse of radii (rx, ry)
@@ -91,27 +90,7 @@ std::vector<uint8_t> LayeredArtMovie(const LayeredArtSize& size) {
     tags.SetBackgroundColor({255, 255, 255, 255});
     tags.DefineShape(kShapeId, shape, translucent ? 3 : 2);
     // A slow zoom in towards a point left of the centre, drifting down as it goes.
-    for (int f = 0; f < size.frames; ++f) {
-        const double t = static_cast<double>(f) / size.frames;
-        const double scale = 1.05 + 0.35 * t;
-        const double towardsX = kStageWidth * (0.5 - 0.08 * t),
-                     towardsY = kStageHeight * (0.5 + 0.06 * t);
-        movie::PlaceObject place;
-        place.depth = kDepth;
-        place.move = f > 0;
-        if (f == 0) place.characterId = kShapeId;
-        place.matrix = Matrix{scale,
-                              0,
-                              0,
-                              scale,
-                              kStageWidth / 2.0 - towardsX * scale,
-                              kStageHeight / 2.0 - towardsY * scale};
-        tags.PlaceObject2(place);
-        tags.ShowFrame();
-    }
-    movie::SwfHeader header;
-    header.compression = movie::Compression::Zlib;
-    return tags.Finish(header);
+    return ZoomingMovie(tags, kShapeId, size.frames, -0.08, 0.06);
 }
 
 }  // namespace bench

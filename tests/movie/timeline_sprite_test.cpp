@@ -108,6 +108,16 @@ TEST(TimelineSprites, SelfNestingIsCutAtTheNestingLimit) {
     EXPECT_EQ(levels, 8u);
 }
 
+// Every display object of a timeline and of the sprites inside it.
+size_t ObjectsInTree(const movie::TimelineState& state) {
+    size_t count = 0;
+    for (const auto& [depth, object] : state.objects) {
+        ++count;
+        if (object.sprite) count += ObjectsInTree(*object.sprite);
+    }
+    return count;
+}
+
 TEST(TimelineSprites, FanOutStopsAtTheObjectLimit) {
     // Each level places itself twice: 2^64 objects if nothing stopped it.
     TestMovie m;
@@ -118,14 +128,7 @@ TEST(TimelineSprites, FanOutStopsAtTheObjectLimit) {
     player.Load(m.Build());
     player.Tick();
 
-    size_t count = 0;
-    auto countTree = [&](auto&& self, const movie::TimelineState& s) -> void {
-        for (const auto& [depth, object] : s.objects) {
-            ++count;
-            if (object.sprite) self(self, *object.sprite);
-        }
-    };
-    countTree(countTree, player.Root());
+    const size_t count = ObjectsInTree(player.Root());
     EXPECT_LE(count, 500u);
     EXPECT_GT(count, 100u);
 }
@@ -143,14 +146,7 @@ TEST(TimelineSprites, ClipsPlacedPastTheScriptsObjectBudgetStillPlay) {
     player.Load(m.Build());
     player.Tick();
 
-    size_t count = 0;
-    auto countTree = [&](auto&& self, const movie::TimelineState& s) -> void {
-        for (const auto& [depth, object] : s.objects) {
-            ++count;
-            if (object.sprite) self(self, *object.sprite);
-        }
-    };
-    countTree(countTree, player.Root());
+    const size_t count = ObjectsInTree(player.Root());
     EXPECT_GT(count, 100u);
 }
 
