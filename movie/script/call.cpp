@@ -11,13 +11,14 @@ namespace movie::script {
 namespace {
 
 // Under AddressSanitizer every local sits between red zones and the tests' build is not
-// optimised, so a level takes some fifteen times the stack it takes in the programs we ship;
-// the bound grows with it, on a Linux main thread of 8 MB, so that the same 256 levels run.
+// optimised, so a level takes two to three times the stack it takes in the programs we ship
+// (a call about 3.8 KB against 1.5 KB); the bound grows with it, so that the same 256 levels
+// run there too.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kStackScale = 14;
+constexpr size_t kStackScale = 3;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr size_t kStackScale = 14;
+constexpr size_t kStackScale = 3;
 #else
 constexpr size_t kStackScale = 1;
 #endif
@@ -63,6 +64,17 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
     act.registers = registers.data();
     act.registerCount = registers.size();
 
+    Preload(f, fn, self, args, home, act.target, locals, registers);
+    std::vector<Value> stack;
+    Interpreter interpreter(*this, act, f.code, stack);
+    return interpreter.Run(f.begin, f.end);
+}
+
+// The function's registers and locals before its first action: this, arguments, super and the
+// clips a function of the second kind asks for, and its parameters. Apart from CallScript, so
+// that none of this stays on the stack while the function runs.
+void Vm::Preload(const ScriptFunction& f, Object* fn, const Value& self, Args args, Object* home,
+                 Object* clip, Object* locals, std::vector<Value>& registers) {
     auto makeArguments = [&]() {
         Object* a = NewArray(std::vector<Value>(args.begin(), args.end()));
         Hidden(a, "callee", Value::Obj(fn));
@@ -89,7 +101,6 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
         if (f.flags & kPreloadThis) preload(self);
         if ((f.flags & kPreloadArguments)) preload(makeArguments());
         if (f.flags & kPreloadSuper) preload(makeSuper());
-        Object* clip = act.target;
         auto isClip = [&](Object* o) { return o && o->kind == ObjectKind::Clip; };
         if (f.flags & kPreloadRoot)
             preload(isClip(clip) ? Value::Obj(host_.Root(clip->clipId)) : Value{});
@@ -118,9 +129,6 @@ Value Vm::CallScript(Object* fn, const Value& self, Args args, Object* home) {
             locals->Ensure(p.name).value = v;
         }
     }
-    std::vector<Value> stack;
-    Interpreter interpreter(*this, act, f.code, stack);
-    return interpreter.Run(f.begin, f.end);
 }
 
 void Vm::RunBlock(std::shared_ptr<const std::vector<uint8_t>> code, Object* clip) {

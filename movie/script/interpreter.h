@@ -28,9 +28,29 @@ class Interpreter {
     };
 
     Completion Block(size_t begin, size_t end);
-    // One action at `pc` (its header already read); may move pc.
-    bool Step(uint8_t code, size_t payload, size_t length, size_t& pc, size_t end,
-              Completion& out);
+    // One action at `pc` (its header already read); may move pc. Each family of actions runs
+    // in a function of its own, so that a script calling back into the interpreter holds only
+    // the locals of the action it is in on the stack, not those of every action.
+    bool Step(uint8_t code, size_t payload, size_t length, size_t& pc, size_t end, Completion& out);
+    void ValueAction(uint8_t code);
+    void Add2();
+    void StringAction(uint8_t code);
+    void VariableAction(uint8_t code);
+    void ObjectAction(uint8_t code);
+    void GetMember();
+    void SetMember();
+    // The calls: false when the clip the code belongs to went during the call.
+    bool CallFunction();
+    bool CallMethod();
+    bool NewObject();
+    bool NewMethod();
+    bool CallFrame();
+    void TimelineAction(uint8_t code, size_t payload, size_t length, size_t& pc, size_t end);
+
+    // A number as the code's version reads it.
+    double Number(const Value& v) const;
+    void PushBool(bool b);
+    static Object* ClipOf(Object* o);
 
     Value Pop();
     Value& Top();
@@ -39,6 +59,7 @@ class Interpreter {
 
     void DefineFunction(size_t payload, size_t length, size_t& pc, size_t end, bool v2);
     void Push(size_t payload, size_t length);
+    void ConstantPool(size_t payload, size_t length);
     Completion Try(size_t payload, size_t length, size_t& pc, size_t end);
     Completion With(size_t payload, size_t length, size_t& pc, size_t end);
     void GotoFrame2(uint8_t flags, double bias);

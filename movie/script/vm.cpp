@@ -326,6 +326,33 @@ void Vm::Set(const Value& target, std::string_view name, const Value& value) {
     if (target.IsObject()) SetOf(target.object, name, value);
 }
 
+// The value a watcher of the property makes of `value`, or `value` itself when none watches.
+// Apart from SetOf, so that a watcher setting what it watches nests lightly.
+Value Vm::Watched(Object* object, std::string_view name, const Value& value) {
+    Value stored = value;
+    auto w = object->watches.find(object->Key(name));
+    if (w != object->watches.end() && w->second.callback != nullptr) {
+        const Object::Watch watch = w->second;
+        AccessorCall call(object, w->first);
+        if (call.Allowed()) {
+            Value args[] = {Value::Str(std::string(name)), KeptValue(object, name), value,
+                            watch.data};
+            try {
+                stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
+            } catch (...) {
+                // The watcher gave nothing back: the property is left undefined.
+                if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
+                    Property* p = object->Find(name);
+                    if (p == nullptr || !(p->flags & kReadOnly))
+                        object->Ensure(name).value = Value{};
+                }
+                throw;
+            }
+        }
+    }
+    return stored;
+}
+
 void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
     if (object == nullptr) return;
     if ((object->kind == ObjectKind::Clip || object->kind == ObjectKind::TextField ||
@@ -334,29 +361,7 @@ void Vm::SetOf(Object* object, std::string_view name, const Value& value) {
         const int index = ClipPropertyIndex(name);
         if (index >= 0 && host_.SetClipProperty(object->clipId, index, value)) return;
     }
-    Value stored = value;
-    if (!object->watches.empty()) {
-        auto w = object->watches.find(object->Key(name));
-        if (w != object->watches.end() && w->second.callback != nullptr) {
-            const Object::Watch watch = w->second;
-            AccessorCall call(object, w->first);
-            if (call.Allowed()) {
-                Value args[] = {Value::Str(std::string(name)), KeptValue(object, name), value,
-                                watch.data};
-                try {
-                    stored = Call(Value::Obj(watch.callback), Value::Obj(object), args);
-                } catch (...) {
-                    // The watcher gave nothing back: the property is left undefined.
-                    if (!SetWithSetter(object, Value::Obj(object), name, Value{})) {
-                        Property* p = object->Find(name);
-                        if (p == nullptr || !(p->flags & kReadOnly))
-                            object->Ensure(name).value = Value{};
-                    }
-                    throw;
-                }
-            }
-        }
-    }
+    const Value stored = object->watches.empty() ? value : Watched(object, name, value);
     if (SameName(name, "__proto__", version_ >= 7)) {
         // The link follows an object; anything else is kept as a plain value and cuts the link.
         object->proto = stored.IsObject() ? stored.object : nullptr;

@@ -294,6 +294,9 @@ class Vm {
     Object* ResolvePathFrom(Activation& act, Object* base, std::string_view path,
                             bool scopedFirst);
     Value CallScript(Object* fn, const Value& self, Args args, Object* home);
+    Value Watched(Object* object, std::string_view name, const Value& value);
+    void Preload(const ScriptFunction& f, Object* fn, const Value& self, Args args, Object* home,
+                 Object* clip, Object* locals, std::vector<Value>& registers);
     double TextLength(const std::string& text) const;
     Value AdoptBuiltin(Object* ctor, Object* self, Args args);
     // A function call as one level of nesting.

@@ -102,6 +102,42 @@ std::vector<Road> Roads() {
         w.Push({std::string(""), std::string("o")}).Op(op::kGetVariable).Op(op::kAdd2).Op(op::kPop);
         roads.push_back({"toString", w, 7});
     }
+    {  // o = new Object(); o.valueOf = function () { trace("in"); return o - 1; }; o - 1;
+        ActionWriter then;
+        then.Push({std::string("o")})
+            .Op(op::kGetVariable)
+            .Push({1.0})
+            .Op(op::kSubtract)
+            .Op(op::kReturn);
+        ActionWriter w;
+        w.Push({std::string("o"), 0.0, std::string("Object")})
+            .Op(op::kNewObject)
+            .Op(op::kSetVariable);
+        w.Push({std::string("o")}).Op(op::kGetVariable).Push({std::string("valueOf")});
+        DefineTracing(w, "", then).Op(op::kSetMember);
+        w.Push({std::string("o")}).Op(op::kGetVariable).Push({1.0}).Op(op::kSubtract).Op(op::kPop);
+        roads.push_back({"valueOf", w, 7});
+    }
+    {  // o = {}; o.addProperty("p", function () { trace("in"); return o.p; }, null); o.p;
+        ActionWriter then;
+        then.Push({std::string("o")})
+            .Op(op::kGetVariable)
+            .Push({std::string("p")})
+            .Op(op::kGetMember)
+            .Op(op::kReturn);
+        ActionWriter w;
+        w.Push({std::string("o"), 0.0}).Op(op::kInitObject).Op(op::kSetVariable);
+        w.Push({ActionWriter::Null{}});
+        DefineTracing(w, "", then);
+        w.Push({std::string("p"), 3.0, std::string("o")})
+            .Op(op::kGetVariable)
+            .Push({std::string("addProperty")})
+            .Op(op::kCallMethod)
+            .Op(op::kPop);
+        w.Push({std::string("o")}).Op(op::kGetVariable).Push({std::string("p")}).Op(op::kGetMember);
+        w.Op(op::kPop);
+        roads.push_back({"getter", w, 7});
+    }
     {  // a = [2, 1]; c = function () { trace("in"); a.sort(c); return 0; }; a.sort(c);
         ActionWriter sort;
         sort.Push({std::string("c")})
