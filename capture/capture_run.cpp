@@ -32,6 +32,7 @@ void RunCapture(const CaptureRunControls& c) {
     c.cmdStart.SetEnabled(false);
     c.txtInput.SetEnabled(false);
     c.cmdBrowseInput.SetEnabled(false);
+    c.camera.SetSilent(true);
 
     const int rows = std::min(c.lvwFiles.Count(), kMaxRows);
     if (rows > 0) c.pbrMain.SetMax(rows);
@@ -50,6 +51,7 @@ void RunCapture(const CaptureRunControls& c) {
         }
     }
 
+    c.camera.SetSilent(false);
     if (snapshots != 0) {
         c.messages.Show(FinishedText(snapshots), kFinishedTitle,
                         controls::MessageIcon::Information);

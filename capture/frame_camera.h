@@ -22,6 +22,9 @@ class FrameCamera {
     virtual varnex::Result SaveFrame(const std::wstring& path) = 0;
     // The file name extension of the pictures, without its dot.
     virtual std::wstring Extension() const { return L"bmp"; }
+    // A run steps frames for their pictures and plays nothing: silent from its start to its
+    // end. A camera without sound has nothing to silence.
+    virtual void SetSilent(bool) {}
 };
 
 }  // namespace capture

@@ -22,6 +22,7 @@ class PreviewCamera : public FrameCamera {
     void ShowRange(int16_t first, int16_t last) override;
     bool ShowFrame(int16_t frame) override;
     varnex::Result SaveFrame(const std::wstring& path) override;
+    void SetSilent(bool silent) override { swfShot_.SetSoundOn(!silent); }
 
   private:
     frmShot& shot_;

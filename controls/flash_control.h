@@ -55,6 +55,9 @@ class FlashControl {
     // Whether a right click shows the control's own context menu; the programs switch it off.
     virtual void SetMenu(bool enabled) = 0;
     virtual bool Menu() const = 0;
+    // Whether the movie's sound is heard (on unless told); a host that steps frames for their
+    // pictures turns it off.
+    virtual void SetSoundOn(bool on) = 0;
 
     // Placement inside the host window, in twips (15 to a pixel at 96 dots per inch).
     virtual void Move(int32_t left, int32_t top, int32_t width, int32_t height) = 0;

@@ -7,6 +7,10 @@
 
 namespace controls {
 
+FlashControlBase::~FlashControlBase() {
+    StopAudio();
+}
+
 void FlashControlBase::SetMovie(const std::wstring& path) {
     movie::ParsedMovie parsed = movie::ParseMovieFile(path);
     // A movie that cannot be read leaves an empty control: the host ignores failures and reads
@@ -17,8 +21,12 @@ void FlashControlBase::SetMovie(const std::wstring& path) {
 void FlashControlBase::ShowMovie(const std::wstring& path,
                                  std::shared_ptr<const movie::Movie> movie) {
     path_ = path;
-    player_.Load(std::move(movie));
+    {
+        std::lock_guard lock(soundMutex_);
+        player_.Load(std::move(movie));
+    }
     if (player_.Loaded() && !playOnLoad_) player_.SetPlaying(false);
+    StartAudioIfWanted();
     TimerChanged();
     FrameChanged();
     if (onReadyStateChange_) onReadyStateChange_(kReadyStateComplete);
@@ -72,7 +80,49 @@ void FlashControlBase::Move(int32_t left, int32_t top, int32_t width, int32_t he
 void FlashControlBase::TimerElapsed() {
     if (!player_.Loaded()) return;
     player_.Tick();
+    if (audioRunning_) {
+        // Drawing fell behind the device's clock: the frames the soundtrack already sounded
+        // pass undrawn.
+        player_.CatchUpWithSound();
+    } else {
+        const auto frames = static_cast<size_t>(std::lround(44100 / player_.FrameRate()));
+        silentMix_.resize(frames * 2);
+        player_.MixSound(silentMix_);
+    }
     FrameChanged();
+}
+
+void FlashControlBase::SetAudioOutput(std::unique_ptr<AudioOutput> output) {
+    StopAudio();
+    audio_ = std::move(output);
+    StartAudioIfWanted();
+}
+
+void FlashControlBase::StopAudio() {
+    if (!audioRunning_) return;
+    audio_->Stop();
+    audioRunning_ = false;
+}
+
+void FlashControlBase::SetSoundOn(bool on) {
+    soundOn_ = on;
+    if (on) {
+        StartAudioIfWanted();
+    } else {
+        StopAudio();
+    }
+}
+
+void FlashControlBase::StartAudioIfWanted() {
+    if (!audio_ || audioRunning_ || !soundOn_) return;
+    const movie::Movie* movie = player_.LoadedMovie();
+    if (movie == nullptr || !movie::MakesSound(*movie)) return;
+    audioRunning_ = audio_->Start([this](std::span<int16_t> stereo) { PullSound(stereo); });
+}
+
+void FlashControlBase::PullSound(std::span<int16_t> stereo) {
+    std::lock_guard lock(soundMutex_);
+    player_.MixSound(stereo);
 }
 
 uint32_t FlashControlBase::TimerIntervalMs() const {

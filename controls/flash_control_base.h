@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "controls/audio_output.h"
 #include "controls/flash_control.h"
 #include "movie/image.h"
 #include "movie/playback/movie_player.h"
@@ -18,6 +21,11 @@ constexpr int32_t kTwipsPerPixelAt96Dpi = 15;
 
 class FlashControlBase : public FlashControl {
   public:
+    FlashControlBase() = default;
+    ~FlashControlBase() override;
+    FlashControlBase(const FlashControlBase&) = delete;
+    FlashControlBase& operator=(const FlashControlBase&) = delete;
+
     void SetMovie(const std::wstring& path) override;
     // SetMovie for a host that has read the file itself (to report why it failed, say): shows
     // `movie` as loaded from `path`, or an empty control when it is null.
@@ -39,6 +47,7 @@ class FlashControlBase : public FlashControl {
     void SetScaleMode(FlashScaleMode mode) override { scaleMode_ = mode; }
     FlashScaleMode ScaleMode() const override { return scaleMode_; }
     void SetMenu(bool enabled) override { menu_ = enabled; }
+    void SetSoundOn(bool on) override;
     bool Menu() const override { return menu_; }
 
     void Move(int32_t left, int32_t top, int32_t width, int32_t height) override;
@@ -67,6 +76,14 @@ class FlashControlBase : public FlashControl {
     void PointerButton(bool down);
     void KeyChanged(int code, int ascii, bool down);
 
+    // Sound. The control plays through `output` from the first movie with sound on; without
+    // one, or when its device cannot open, the movie plays silent and its sounds still run
+    // their course with the timer.
+    void SetAudioOutput(std::unique_ptr<AudioOutput> output);
+    // Closes the output at once; the movie plays on silent.
+    void StopAudio();
+    bool AudioPlaying() const { return audioRunning_; }
+
   protected:
     // Called after anything that changes the picture.
     virtual void FrameChanged() {}
@@ -76,7 +93,18 @@ class FlashControlBase : public FlashControl {
     virtual void PlacementChanged() {}
 
   private:
+    void StartAudioIfWanted();
+    // What the output's thread asks for.
+    void PullSound(std::span<int16_t> stereo);
+
     movie::MoviePlayer player_;
+    // Held by the output's thread while it mixes and by a load while it swaps the movie: the
+    // mixer keeps its own lock for everything else.
+    std::mutex soundMutex_;
+    std::unique_ptr<AudioOutput> audio_;  // after the player: it goes first
+    bool audioRunning_ = false;
+    bool soundOn_ = true;
+    std::vector<int16_t> silentMix_;  // a frame's sound mixed and dropped when none plays
     // Drawing machinery, not state the control shows: its threads start with the first frame
     // drawn.
     int drawingThreads_ = movie::DrawingThreads();

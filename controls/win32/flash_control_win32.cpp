@@ -1,6 +1,7 @@
 #include "controls/win32/flash_control_win32.h"
 
 #include "controls/win32/dpi_win32.h"
+#include "controls/win32/wave_output_win32.h"
 
 namespace controls {
 
@@ -28,6 +29,7 @@ bool RegisterClassOnce(HINSTANCE instance, WNDPROC proc) {
 }  // namespace
 
 FlashControlWindow::~FlashControlWindow() {
+    StopAudio();
     if (window_) {
         KillTimer(window_, kFrameTimer);
         DestroyWindow(window_);
@@ -41,6 +43,7 @@ bool FlashControlWindow::Create(HWND parent, int id) {
         CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                         parent, reinterpret_cast<HMENU>(INT_PTR{id}), instance, this);
     if (!created) return false;
+    SetAudioOutput(MakeWaveOutput());
     PlacementChanged();
     TimerChanged();
     return true;
@@ -56,6 +59,10 @@ LRESULT CALLBACK FlashControlWindow::WindowProc(HWND window, UINT message, WPARA
     }
     auto* self = reinterpret_cast<FlashControlWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_DESTROY) {
+        // The sound ends with the window, at once.
+        self->StopAudio();
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         self->window_ = nullptr;

@@ -76,7 +76,12 @@ void MoviePlayer::MixSound(std::span<int16_t> out) {
 uint32_t MoviePlayer::CatchUpWithSound() {
     if (!movie_) return 0;
     const uint32_t behind = sound_->TakeFramesBehind(FrameRate());
-    for (uint32_t i = 0; i < behind; ++i) Tick();
+    // The blocks of the frame the timeline stood on and of those it passes are late: only the
+    // frame it comes to is heard.
+    for (uint32_t i = 0; i < behind; ++i) {
+        sound_->DropQueued();
+        Tick();
+    }
     return behind;
 }
 

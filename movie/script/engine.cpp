@@ -279,9 +279,31 @@ void ScriptEngine::Tick(bool loopRoot) {
     RunQueue();
     RunTimers();
     RunQueue();
+    SoundsEnded();
+    RunQueue();
     Collect();
     retiredTexts_.clear();
     ShowTextFields();
+}
+
+void ScriptEngine::SoundsEnded() {
+    if (sound_ == nullptr || soundEnds_.empty()) {
+        if (sound_) sound_->Voices().TakeFinished();
+        return;
+    }
+    // Voices no longer playing either ended, and are among those taken next, or were stopped
+    // and wait for nothing. Looked at first, as the mixer may end more meanwhile.
+    std::vector<uint64_t> gone;
+    for (const auto& [voice, sound] : soundEnds_)
+        if (!sound_->Voices().PlayedFrames(voice)) gone.push_back(voice);
+    for (uint64_t voice : sound_->Voices().TakeFinished()) {
+        auto found = soundEnds_.find(voice);
+        if (found == soundEnds_.end()) continue;
+        Object* sound = found->second;
+        soundEnds_.erase(found);
+        vm_.RaiseEvent(Value::Obj(sound), "onSoundComplete", {});
+    }
+    for (uint64_t voice : gone) soundEnds_.erase(voice);
 }
 
 void ScriptEngine::Collect() {
@@ -290,6 +312,7 @@ void ScriptEngine::Collect() {
     std::vector<Object*> roots;
     for (const auto& [id, info] : clips_)
         if (info.object) roots.push_back(info.object);
+    for (const auto& [voice, sound] : soundEnds_) roots.push_back(sound);
     vm_.Collect(roots);
     allocatedAtLastCollect_ = vm_.ObjectCount();
 }

@@ -56,6 +56,9 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
     // The movie's sound, which stopAllSounds and the Sound object reach; none by default.
     void SetSound(MovieSound* sound) { sound_ = sound; }
     MovieSound* Sound() { return sound_; }
+    // The Sound object that started a voice hears onSoundComplete when the voice plays to its
+    // end; until then the voice keeps it alive.
+    void WatchSoundEnd(uint64_t voice, Object* sound) { soundEnds_[voice] = sound; }
 
     // Input the host passes on (engine_input.cpp). The pointer is in stage twips; keys are
     // virtual-key codes with the character they type (0 for none). Each runs what it sets off.
@@ -133,6 +136,9 @@ class ScriptEngine final : public TimelineEvents, public ClipHost {
 
   private:
     MovieSound* sound_ = nullptr;
+    std::unordered_map<uint64_t, Object*> soundEnds_;  // by voice
+    // Tells the Sound objects whose voices ended since the last tick.
+    void SoundsEnded();
     struct Job {
         uint64_t clipId = 0;
         ActionCode code;  // frame actions or a clip event handler

@@ -23,7 +23,6 @@ struct Mixer::Voice {
     std::vector<EnvelopePoint> envelope;
     size_t envelopeAt = 0;  // the first point not yet passed
     uint64_t played = 0;    // output frames since the start
-    double gainLeft = 1, gainRight = 1;
 };
 
 struct Mixer::Stream {
@@ -40,6 +39,7 @@ Mixer::~Mixer() = default;
 
 uint64_t Mixer::Play(std::shared_ptr<const SoundSamples> samples, uint16_t soundId,
                      const SoundInfo& info, uint64_t owner) {
+    std::lock_guard lock(mutex_);
     if (!samples || samples->channels < 1 || samples->channels > 2 || samples->Frames() == 0)
         return 0;
     auto voice = std::make_unique<Voice>();
@@ -62,23 +62,30 @@ uint64_t Mixer::Play(std::shared_ptr<const SoundSamples> samples, uint16_t sound
 }
 
 bool Mixer::Playing(uint16_t soundId) const {
+    std::lock_guard lock(mutex_);
     return std::any_of(voices_.begin(), voices_.end(),
                        [&](const auto& v) { return v->soundId == soundId; });
 }
 
-void Mixer::StopSound(uint16_t soundId) {
-    std::erase_if(voices_, [&](const auto& v) { return v->soundId == soundId; });
+void Mixer::StopSound(uint16_t soundId, std::optional<uint64_t> owner) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(voices_, [&](const auto& v) {
+        return v->soundId == soundId && (!owner || v->owner == *owner);
+    });
 }
 
 void Mixer::StopOwner(uint64_t owner) {
+    std::lock_guard lock(mutex_);
     std::erase_if(voices_, [&](const auto& v) { return v->owner == owner; });
 }
 
 void Mixer::StopVoice(uint64_t handle) {
+    std::lock_guard lock(mutex_);
     std::erase_if(voices_, [&](const auto& v) { return v->handle == handle; });
 }
 
 void Mixer::StopAll() {
+    std::lock_guard lock(mutex_);
     voices_.clear();
     for (auto& stream : streams_) {
         stream->queue.clear();
@@ -86,21 +93,52 @@ void Mixer::StopAll() {
     }
 }
 
-void Mixer::SetGains(uint64_t handle, double left, double right) {
-    for (auto& voice : voices_)
-        if (voice->handle == handle) {
-            voice->gainLeft = left;
-            voice->gainRight = right;
-        }
+void Mixer::SetTransform(uint64_t owner, const SoundTransform& transform) {
+    std::lock_guard lock(mutex_);
+    transforms_[owner] = transform;
+}
+
+SoundTransform Mixer::TransformOf(uint64_t owner) const {
+    std::lock_guard lock(mutex_);
+    auto found = transforms_.find(owner);
+    return found == transforms_.end() ? SoundTransform{} : found->second;
+}
+
+SoundTransform Mixer::GainsOf(uint64_t owner) const {
+    auto scaled = [](const SoundTransform& t) {
+        const double v = std::max(0.0, t.volume) / 10000;
+        return SoundTransform{1, t.ll * v, t.lr * v, t.rl * v, t.rr * v};
+    };
+    auto find = [&](uint64_t o) {
+        auto found = transforms_.find(o);
+        return scaled(found == transforms_.end() ? SoundTransform{} : found->second);
+    };
+    const SoundTransform movie = find(0);
+    if (owner == 0) return movie;
+    const SoundTransform own = find(owner);
+    // The owner's transform first, the movie's after it.
+    return SoundTransform{1, movie.ll * own.ll + movie.rl * own.lr,
+                          movie.lr * own.ll + movie.rr * own.lr,
+                          movie.ll * own.rl + movie.rl * own.rr,
+                          movie.lr * own.rl + movie.rr * own.rr};
 }
 
 std::optional<uint64_t> Mixer::PlayedFrames(uint64_t handle) const {
+    std::lock_guard lock(mutex_);
     for (const auto& voice : voices_)
         if (voice->handle == handle) return voice->played;
     return std::nullopt;
 }
 
+std::optional<double> Mixer::PositionMs(uint64_t handle) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& voice : voices_)
+        if (voice->handle == handle) return voice->pos * 1000 / ExactRate(voice->samples->rate);
+    return std::nullopt;
+}
+
 void Mixer::StreamAppend(uint64_t timeline, uint32_t rate, std::span<const int16_t> stereo) {
+    std::lock_guard lock(mutex_);
     auto found = std::find_if(streams_.begin(), streams_.end(),
                               [&](const auto& s) { return s->timeline == timeline; });
     if (found == streams_.end()) {
@@ -120,10 +158,12 @@ void Mixer::StreamAppend(uint64_t timeline, uint32_t rate, std::span<const int16
 }
 
 void Mixer::StreamStop(uint64_t timeline) {
+    std::lock_guard lock(mutex_);
     std::erase_if(streams_, [&](const auto& s) { return s->timeline == timeline; });
 }
 
 uint64_t Mixer::TakeStarved(uint64_t timeline) {
+    std::lock_guard lock(mutex_);
     for (auto& stream : streams_)
         if (stream->timeline == timeline) return std::exchange(stream->starved, 0);
     return 0;
@@ -156,7 +196,7 @@ void EnvelopeAt(const std::vector<EnvelopePoint>& points, size_t& at, uint64_t p
 }  // namespace
 
 // Adds the voice to `sum`; false once it has played to its end.
-bool Mixer::MixVoice(Voice& v, std::span<int32_t> sum) {
+bool Mixer::MixVoice(Voice& v, const SoundTransform& gains, std::span<int32_t> sum) {
     const int16_t* data = v.samples->data.data();
     const size_t channels = static_cast<size_t>(v.samples->channels);
     const size_t last = v.samples->Frames() - 1;
@@ -169,15 +209,14 @@ bool Mixer::MixVoice(Voice& v, std::span<int32_t> sum) {
         const int16_t* b = data + k1 * channels;
         double left = a[0] + (b[0] - a[0]) * f;
         double right = channels == 2 ? a[1] + (b[1] - a[1]) * f : left;
-        double levelLeft = v.gainLeft, levelRight = v.gainRight;
         if (!v.envelope.empty()) {
             double el = 1, er = 1;
             EnvelopeAt(v.envelope, v.envelopeAt, v.played, el, er);
-            levelLeft *= el;
-            levelRight *= er;
+            left *= el;
+            right *= er;
         }
-        sum[i * 2] += static_cast<int32_t>(std::lround(left * levelLeft));
-        sum[i * 2 + 1] += static_cast<int32_t>(std::lround(right * levelRight));
+        sum[i * 2] += static_cast<int32_t>(std::lround(left * gains.ll + right * gains.rl));
+        sum[i * 2 + 1] += static_cast<int32_t>(std::lround(left * gains.lr + right * gains.rr));
         ++v.played;
         v.pos += v.step;
         if (v.pos >= v.end) {
@@ -189,11 +228,12 @@ bool Mixer::MixVoice(Voice& v, std::span<int32_t> sum) {
 }
 
 void Mixer::Mix(std::span<int16_t> out) {
+    std::lock_guard lock(mutex_);
     const size_t frames = out.size() / 2;
     sum_.assign(frames * 2, 0);
     std::span<int32_t> sum(sum_.data(), frames * 2);
     for (size_t i = 0; i < voices_.size();) {
-        if (MixVoice(*voices_[i], sum)) {
+        if (MixVoice(*voices_[i], GainsOf(voices_[i]->owner), sum)) {
             ++i;
         } else {
             finished_.push_back(voices_[i]->handle);
@@ -202,6 +242,7 @@ void Mixer::Mix(std::span<int16_t> out) {
     }
     for (auto& stream : streams_) {
         Stream& s = *stream;
+        const SoundTransform g = GainsOf(s.timeline);
         const size_t queued = s.queue.size() / 2;
         size_t i = 0;
         for (; i < frames; ++i) {
@@ -209,10 +250,13 @@ void Mixer::Mix(std::span<int16_t> out) {
             if (k >= queued) break;
             const double f = s.pos - static_cast<double>(k);
             const size_t k1 = std::min(k + 1, queued - 1);
+            double side[2];
             for (size_t c = 0; c < 2; ++c) {
                 const double a = s.queue[k * 2 + c], b = s.queue[k1 * 2 + c];
-                sum[i * 2 + c] += static_cast<int32_t>(std::lround(a + (b - a) * f));
+                side[c] = a + (b - a) * f;
             }
+            sum[i * 2] += static_cast<int32_t>(std::lround(side[0] * g.ll + side[1] * g.rl));
+            sum[i * 2 + 1] += static_cast<int32_t>(std::lround(side[0] * g.lr + side[1] * g.rr));
             s.pos += s.step;
         }
         s.starved += frames - i;
@@ -226,6 +270,7 @@ void Mixer::Mix(std::span<int16_t> out) {
 }
 
 std::vector<uint64_t> Mixer::TakeFinished() {
+    std::lock_guard lock(mutex_);
     return std::exchange(finished_, {});
 }
 

@@ -2,11 +2,14 @@
 // Mixes what plays into blocks of 44.1 kHz 16-bit stereo, handed out on request: event sounds
 // (decoded whole, played with their loops, envelope and in and out points) and the soundtracks
 // of timelines (fed a frame's block at a time). Knows no device: whoever plays or stores the
-// blocks asks for them.
+// blocks asks for them, from a thread of its own if it likes; every call takes the mixer's lock,
+// held by Mix only for the block it fills.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,6 +22,13 @@ inline constexpr uint32_t kMixRate = 44100;
 
 // The exact rate of a sound's rate field: the lowest is 5512.5 Hz, stored as 5512.
 double ExactRate(uint32_t rate);
+
+// How the sounds of one owner reach the two sides: a volume and the share of each input side
+// in each output side (ll: left into left, lr: left into right ...), all in percent.
+struct SoundTransform {
+    double volume = 100;
+    double ll = 100, lr = 0, rl = 0, rr = 100;
+};
 
 class Mixer {
   public:
@@ -37,16 +47,25 @@ class Mixer {
     uint64_t Play(std::shared_ptr<const SoundSamples> samples, uint16_t soundId,
                   const SoundInfo& info, uint64_t owner = 0);
     bool Playing(uint16_t soundId) const;
-    void StopSound(uint16_t soundId);
+    // Ends the voices of sound `soundId`, only those of `owner` when one is named.
+    void StopSound(uint16_t soundId, std::optional<uint64_t> owner = std::nullopt);
     void StopOwner(uint64_t owner);
     void StopVoice(uint64_t handle);
     // Every event sound and every soundtrack's queued data.
     void StopAll();
-    // Gains of a voice's left and right output (each side's level from a volume and a pan).
-    void SetGains(uint64_t handle, double left, double right);
+    // What scripts set for the sounds of `owner` (a timeline's id); owner 0 stands for the whole
+    // movie and applies to every sound on top of its own owner's.
+    void SetTransform(uint64_t owner, const SoundTransform& transform);
+    SoundTransform TransformOf(uint64_t owner) const;
     // Output frames a voice has played, or nothing once it ended.
     std::optional<uint64_t> PlayedFrames(uint64_t handle) const;
-    size_t VoiceCount() const { return voices_.size(); }
+    // Where a voice is in its sound, in milliseconds from the sound's start; nothing once it
+    // ended.
+    std::optional<double> PositionMs(uint64_t handle) const;
+    size_t VoiceCount() const {
+        std::lock_guard lock(mutex_);
+        return voices_.size();
+    }
 
     // A timeline's soundtrack: stereo frames at `rate` queued after what it holds (a different
     // rate drops what was queued).
@@ -65,8 +84,12 @@ class Mixer {
   private:
     struct Voice;
     struct Stream;
-    bool MixVoice(Voice& voice, std::span<int32_t> sum);
+    bool MixVoice(Voice& voice, const SoundTransform& gains, std::span<int32_t> sum);
+    // The owner's transform on top of the whole movie's, as one set of gains (0..1).
+    SoundTransform GainsOf(uint64_t owner) const;
 
+    mutable std::mutex mutex_;
+    std::map<uint64_t, SoundTransform> transforms_;
     std::vector<std::unique_ptr<Voice>> voices_;  // oldest first
     std::vector<std::unique_ptr<Stream>> streams_;
     std::vector<uint64_t> finished_;

@@ -14,6 +14,14 @@ constexpr size_t kMaxBlockFrames = kMixRate * 4;
 
 }  // namespace
 
+bool MakesSound(const Movie& movie) {
+    if (!movie.sounds.empty() || movie.root.soundStream) return true;
+    for (const auto& [id, character] : movie.characters)
+        if (const auto* sprite = std::get_if<Sprite>(character.get()))
+            if (sprite->timeline.soundStream) return true;
+    return false;
+}
+
 void MovieSound::Start(const SoundStart& start, uint64_t owner) {
     if (!start.className.empty()) return;
     auto found = movie_.sounds.find(start.soundId);
@@ -24,6 +32,20 @@ void MovieSound::Start(const SoundStart& start, uint64_t owner) {
     }
     if (start.info.syncNoMultiple && mixer_.Playing(start.soundId)) return;
     mixer_.Play(found->second->samples, start.soundId, start.info, owner);
+}
+
+uint64_t MovieSound::Play(uint16_t soundId, const SoundInfo& info, uint64_t owner) {
+    auto found = movie_.sounds.find(soundId);
+    if (found == movie_.sounds.end()) return 0;
+    return mixer_.Play(found->second->samples, soundId, info, owner);
+}
+
+std::optional<double> MovieSound::DurationMs(uint16_t soundId) const {
+    auto found = movie_.sounds.find(soundId);
+    if (found == movie_.sounds.end() || !found->second->samples) return std::nullopt;
+    const SoundSamples& samples = *found->second->samples;
+    if (samples.rate == 0) return std::nullopt;
+    return static_cast<double>(samples.Frames()) * 1000 / ExactRate(samples.rate);
 }
 
 void MovieSound::ButtonTransition(const Button& button, uint16_t condition) {
@@ -40,8 +62,10 @@ void MovieSound::FrameShown(TimelineState& state, uint32_t frame, bool jumped) {
     if (frame >= frames.size()) return;
     const FrameSounds* sounds = frames[frame].sounds.get();
     if (sounds)
-        for (const SoundStart& start : sounds->starts) Start(start);
+        for (const SoundStart& start : sounds->starts) Start(start, state.id);
     auto track = tracks_.find(state.id);
+    waiting_.erase(state.id);
+    if (sounds && sounds->block && !state.playing) waiting_[state.id] = {&*sounds->block, jumped};
     const bool hasBlock = sounds && sounds->block && state.playing;
     if (!hasBlock) {
         // A frame without a block is a pause in the soundtrack, not a reason to catch up; what
@@ -108,6 +132,17 @@ void MovieSound::Feed(uint64_t id, Track& track, const SoundStreamBlock& block, 
 }
 
 void MovieSound::Settle(TimelineRunner& runner, const TimelineState& root) {
+    // A frame shown standing still whose timeline plays again before the step ended: its block
+    // starts the soundtrack. One that still stands waits for no later play.
+    for (const auto& [id, waiting] : waiting_) {
+        const TimelineState* state = id == root.id ? &root : runner.Find(id).timeline;
+        if (state == nullptr || !state->playing) continue;
+        auto track = tracks_.find(id);
+        const bool fresh = track == tracks_.end();
+        if (fresh) track = tracks_.emplace(id, Track{}).first;
+        Feed(id, track->second, *waiting.block, fresh || waiting.jumped);
+    }
+    waiting_.clear();
     for (auto it = tracks_.begin(); it != tracks_.end();) {
         const TimelineState* state = it->first == root.id ? &root : runner.Find(it->first).timeline;
         if (state != nullptr && state->playing) {

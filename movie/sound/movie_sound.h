@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "movie/model.h"
@@ -17,6 +18,9 @@
 
 namespace movie {
 
+// Whether the movie has any sound to make: a sound defined, or a timeline with a soundtrack.
+bool MakesSound(const Movie& movie);
+
 class MovieSound final : public FrameListener {
   public:
     explicit MovieSound(const Movie& movie) : movie_(movie) {}
@@ -25,8 +29,14 @@ class MovieSound final : public FrameListener {
     // After the timelines moved (a tick, a jump, scripts run): the soundtracks of timelines that
     // no longer play, or are gone, end.
     void Settle(TimelineRunner& runner, const TimelineState& root);
-    // Plays a sound of the dictionary as a frame's StartSound would.
+    // Plays a sound of the dictionary as a frame's StartSound would; `owner` is the timeline
+    // that started it (0: none).
     void Start(const SoundStart& start, uint64_t owner = 0);
+    // Plays sound `soundId` of the dictionary for a script; the voice's handle, 0 when nothing
+    // plays (no such sound, nothing decoded).
+    uint64_t Play(uint16_t soundId, const SoundInfo& info, uint64_t owner);
+    // The sound's length in milliseconds as decoded, or nothing.
+    std::optional<double> DurationMs(uint16_t soundId) const;
     void StopAll() { mixer_.StopAll(); }
     // A button's sound for one of its transitions (a kCond* bit), when it has one.
     void ButtonTransition(const Button& button, uint16_t condition);
@@ -37,6 +47,9 @@ class MovieSound final : public FrameListener {
     // Frames by which the main timeline has fallen behind its soundtrack since the last call:
     // the frames it should move on, undrawn, to be in step again. Always 0 without a soundtrack.
     uint32_t TakeFramesBehind(double frameRate);
+    // Drops what the main timeline's soundtrack has queued: the frames it is moving on to catch
+    // up sounded already, as the silence the device played while it was behind.
+    void DropQueued() { mixer_.StreamStop(1); }
 
   private:
     struct Track {
@@ -49,6 +62,13 @@ class MovieSound final : public FrameListener {
     const Movie& movie_;
     Mixer mixer_;
     std::map<uint64_t, Track> tracks_;  // by the timeline's id
+    // Blocks of frames shown while their timeline stood still: a goto that a play follows in
+    // the same step (gotoAndPlay as two actions) starts its soundtrack there all the same.
+    struct Waiting {
+        const SoundStreamBlock* block = nullptr;
+        bool jumped = false;
+    };
+    std::map<uint64_t, Waiting> waiting_;
     uint64_t behind_ = 0;               // starved output frames not yet made up
 };
 

@@ -2,6 +2,8 @@
 
 #include "capture/capture_run.h"
 #include "capture_session.h"
+#include "fakes/fake_audio_output.h"
+#include "movie/format/swf_writer.h"
 
 namespace {
 
@@ -43,6 +45,26 @@ TEST_F(CaptureRunTest, SavesEveryChosenFrameAsTheEngineDrawsItInTheMovieArea) {
     EXPECT_EQ(swfShot.FrameNum(), 10);
     EXPECT_EQ(sldShot.SelStart(), 1);
     EXPECT_EQ(sldShot.SelLength(), 9);
+}
+
+TEST_F(CaptureRunTest, ARunStepsItsFramesSilentAndThePreviewIsHeardAgainAfter) {
+    // A movie that starts a sound on each of its frames.
+    movie::SwfWriter w;
+    w.DefineSound(1, 3, 3, true, false, 4410, std::vector<uint8_t>(4410 * 2, 0x10));
+    for (int f = 0; f < 3; ++f) w.StartSound(1).ShowFrame();
+    const auto bytes = w.Finish();
+    testing_support::Store(dir.Path() / "song.swf", std::string(bytes.begin(), bytes.end()));
+    auto device = std::make_shared<fakes::FakeAudioDevice>();
+    swfShot.SetAudioOutput(std::make_unique<fakes::FakeAudioOutput>(device));
+
+    AddMovie(Folder() + kSep + L"song.swf", L"0", L"2", L"0");
+    ASSERT_TRUE(device->Running());  // the preview is heard
+    std::vector<bool> heardDuringRun;
+    for (int call = 1; call <= 3; ++call)
+        pump.At(call, [&] { heardDuringRun.push_back(device->Running()); });
+    form.cmdStart_Click();
+    EXPECT_EQ(heardDuringRun, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(device->Running());
 }
 
 TEST_F(CaptureRunTest, APreviewResizedBetweenFramesSizesTheFollowingPictures) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one player journey under Wine with a screensaver made of the real pavrel.scr, a movie and
 # the trailer, then checks what it left.
-#   player_journeys.sh full_screen | preview | particles
+#   player_journeys.sh full_screen | preview | particles | sound
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
-# VARNEX_JOURNEY_MOVIES (the native journey_movies, for the script-driven movie).
+# VARNEX_JOURNEY_MOVIES (the native journey_movies, for the script-driven movie), VARNEX_CLI
+# (the native varnex, for the sound the movie should make).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
@@ -24,6 +25,8 @@ settings_key='HKCU\Software\VB and VBA Program Settings\Varnex Flash\Startup'
 # player image + movie + the 47-byte trailer, the way the builder lays a screensaver out
 if [ "$journey" = particles ]; then
   "${VARNEX_JOURNEY_MOVIES:?VARNEX_JOURNEY_MOVIES}" particles "$work/movie.swf"
+elif [ "$journey" = sound ]; then
+  python3 "$here/player_movie.py" "$work/movie.swf" --sound
 else
   python3 "$here/player_movie.py" "$work/movie.swf"
 fi
@@ -104,6 +107,46 @@ case $journey in
     wine_env_keep_picture "$work/screen.bmp" player_particles
     check_full_screen_picture "$work/screen.bmp"
     check_particles_picture "$work/screen.bmp" 400 300 40
+    ;;
+  sound)
+    # What the screensaver plays reaches the system's sound output: Wine's ALSA driver plays
+    # into ALSA's default device, which a private configuration makes a file of raw samples.
+    varnex=${VARNEX_CLI:?VARNEX_CLI}
+    drivers_key='HKCU\Software\Wine\Drivers'
+    mkdir -p "$work/home"
+    printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' \
+      "$work/out.raw" >"$work/home/.asoundrc"
+    wine_env_run reg add "$drivers_key" /v Audio /t REG_SZ /d alsa /f >/dev/null 2>&1
+    "$varnex" audio "$work/movie.swf" --seconds 2 --out "$work/expected.wav" ||
+      fail "varnex audio failed"
+    HOME=$work/home start_full_screen player_full_screen.txt
+    # The second sound starts when the frames get to it, which a busy machine delays: the
+    # capture is compared until it holds both, for half a minute at most.
+    matched=no
+    for _ in $(seq 1 15); do
+      sleep 2
+      if python3 "$here/compare_sound.py" "$work/expected.wav" "$work/out.raw" \
+        --tones 440,660 >"$work/compare.log" 2>&1; then
+        matched=yes
+        break
+      fi
+    done
+    xdotool key Escape
+    wait "$driver" || fail "the player did not end on Escape: $(cat "$work/driver.log")"
+    cat "$work/compare.log"
+    check_full_screen_picture "$work/screen.bmp"
+    [ -s "$work/out.raw" ] || fail "nothing reached the sound output"
+    [ "$matched" = yes ] || fail "the sound that reached the output is not the movie's"
+
+    # No sound device at all: the movie plays silent and nothing is shown.
+    rm -f "$work/out.raw" "$work/screen.bmp"
+    wine_env_run reg add "$drivers_key" /v Audio /t REG_SZ /d "" /f >/dev/null 2>&1
+    HOME=$work/home start_full_screen player_full_screen.txt
+    xdotool key Escape
+    wait "$driver" || fail "without a sound device the player did not end on Escape: $(cat "$work/driver.log")"
+    wine_env_run reg delete "$drivers_key" /v Audio /f >/dev/null 2>&1 || true
+    check_full_screen_picture "$work/screen.bmp"
+    [ ! -s "$work/out.raw" ] || fail "sound reached an output Wine has no driver for"
     ;;
   *)
     fail "no journey named $journey"

@@ -2,9 +2,12 @@
 """Writes a small animated movie for the player's journeys: a dark blue stage with an orange square
 sliding across it, frame after frame, optionally padded with an opaque data block so the file
 reaches a given size (the data block is a tag players skip, so the size costs only copying).
+With --sound, the movie also sounds a second of a 440 Hz tone from its first frame and half a
+second of 660 Hz from its seventh, overlapping it.
 
-usage: player_movie.py OUT.swf [TOTAL_BYTES]
+usage: player_movie.py OUT.swf [TOTAL_BYTES] [--sound]
 """
+import math
 import struct
 import sys
 
@@ -100,11 +103,32 @@ def place(depth, x, y, char_id=None):
     return tag(26, body + b.done())
 
 
-def movie(total_bytes=0):
+def tone(sound_id, hz, seconds, amplitude):
+    """DefineSound: 16-bit little-endian PCM, 44.1 kHz, mono."""
+    count = int(44100 * seconds)
+    samples = b''.join(
+        struct.pack('<h', round(amplitude * math.sin(2 * math.pi * hz * i / 44100)))
+        for i in range(count))
+    return tag(14, struct.pack('<HBI', sound_id, (3 << 4) | (3 << 2) | (1 << 1), count) + samples)
+
+
+def start_sound(sound_id):
+    return tag(15, struct.pack('<HB', sound_id, 0))
+
+
+# The frame each sound starts on.
+SOUND_STARTS = {0: 10, 6: 11}
+
+
+def movie(total_bytes=0, sound=False):
     side = 100 * 20
     tags = tag(9, bytes([0x10, 0x20, 0x60]))
     tags += square_shape(1, side, (0xFF, 0x8A, 0x00))
+    if sound:
+        tags += tone(10, 440, 1.0, 8000) + tone(11, 660, 0.5, 6000)
     for frame in range(FRAMES):
+        if sound and frame in SOUND_STARTS:
+            tags += start_sound(SOUND_STARTS[frame])
         x = (STAGE_W - side) * frame // (FRAMES - 1)
         y = (STAGE_H - side) // 2
         tags += place(1, x, y, 1 if frame == 0 else None)
@@ -119,6 +143,7 @@ def movie(total_bytes=0):
 
 
 if __name__ == '__main__':
-    data = movie(int(sys.argv[2]) if len(sys.argv) > 2 else 0)
+    args = [a for a in sys.argv[1:] if a != '--sound']
+    data = movie(int(args[1]) if len(args) > 1 else 0, sound='--sound' in sys.argv)
     with open(sys.argv[1], 'wb') as f:
         f.write(data)

@@ -57,6 +57,7 @@ class RecordingFlashControl : public controls::FlashControl {
     void SetScaleMode(controls::FlashScaleMode mode) override { scale_ = mode; }
     controls::FlashScaleMode ScaleMode() const override { return scale_; }
     void SetMenu(bool enabled) override { menu_ = enabled; }
+    void SetSoundOn(bool on) override { calls.push_back(on ? "SoundOn" : "SoundOff"); }
     bool Menu() const override { return menu_; }
     void Move(int32_t left, int32_t top, int32_t width, int32_t height) override {
         left_ = left;

@@ -68,6 +68,26 @@ TEST(SoundTimeline, SoundtrackFollowsFramesJumpsAndStop) {
     EXPECT_EQ(Heard(player, 1), (std::vector<int>{0}));
 }
 
+TEST(SoundTimeline, GotoAndPlayStartsAtTheBlockJumpedTo) {
+    using timeline_test::GotoAndPlay;
+    using timeline_test::GotoAndStop;
+    using timeline_test::PlayAction;
+    // As one action and as a goto that a play follows: the frame jumped to sounds its own block
+    // at once, and play goes on from there.
+    for (const auto& jump : {std::vector<movie::Action>{GotoAndPlay(3)},
+                             std::vector<movie::Action>{GotoAndStop(3), PlayAction()}}) {
+        movie::MoviePlayer player;
+        player.Load(Soundtrack(6, {{1, jump}}));
+        EXPECT_EQ(Heard(player, 4), (std::vector<int>{100, 400, 500, 600}));
+    }
+    // A goto that stays stopped is silent, and a later play goes on from the next frame.
+    movie::MoviePlayer player;
+    player.Load(Soundtrack(6, {{1, {GotoAndStop(3)}}}));
+    EXPECT_EQ(Heard(player, 2), (std::vector<int>{100, 0}));
+    player.SetPlaying(true);
+    EXPECT_EQ(Heard(player, 2), (std::vector<int>{0, 500}));
+}
+
 TEST(SoundTimeline, SpriteKeepsItsOwnSoundtrack) {
     movie::SwfWriter sprite;
     sprite.SoundStreamHead(3, 3, true, false, kPerFrame);

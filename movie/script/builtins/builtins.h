@@ -29,6 +29,7 @@ void InstallAsNative(Vm& vm);  // after the global functions it hands out
 
 void InstallMovieClipBuiltins(Vm& vm, ScriptEngine& engine);
 void InstallColorBuiltins(Vm& vm);
+void InstallSoundBuiltins(Vm& vm);
 void InstallDrawingBuiltins(Vm& vm, Object* clipProto);
 // TextField, TextFormat and Selection; after the MovieClip ones (createTextField joins them).
 void InstallTextFieldBuiltins(Vm& vm);

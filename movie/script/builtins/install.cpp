@@ -28,6 +28,7 @@ void InstallPlayerBuiltins(Vm& vm, ScriptEngine& engine) {
     InstallMovieClipBuiltins(vm, engine);
     InstallTextFieldBuiltins(vm);
     InstallColorBuiltins(vm);
+    InstallSoundBuiltins(vm);
     InstallButtonBuiltins(vm);
     InstallDrawingBuiltins(vm, vm.ClipProto());
 }
