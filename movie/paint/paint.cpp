@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "movie/paint/gradient.h"
+#include "movie/paint/pixel_rows.h"
 #include "movie/transform.h"
 
 namespace movie {
@@ -19,7 +20,7 @@ constexpr double kFocalLimit = 0.98;
 // whole part of the product and drops what lies below it before the add term is added.
 uint8_t TransformChannel(uint8_t value, double mul, double add) {
     const double v = value * mul + add;
-    if (!(v > 0)) return 0;  // also NaN
+    if (!(v > 0)) return 0;                           // also NaN
     return static_cast<uint8_t>(std::min(v, 255.0));  // above zero, the cast drops the fraction
 }
 
@@ -158,14 +159,36 @@ inline int64_t Fixed(double v) {
     return scaled < static_cast<double>(whole) ? whole - 1 : whole;
 }
 
-PremultipliedColor TransformedPremultiplied(PremultipliedColor c, const ColorTransform& t) {
-    Rgba straight{0, 0, 0, c.a};
-    if (c.a != 0) {
-        straight.r = static_cast<uint8_t>(std::min(255u, (c.r * 255u + c.a / 2) / c.a));
-        straight.g = static_cast<uint8_t>(std::min(255u, (c.g * 255u + c.a / 2) / c.a));
-        straight.b = static_cast<uint8_t>(std::min(255u, (c.b * 255u + c.a / 2) / c.a));
+// The straight value of premultiplied channel c at alpha a, for every a and c: [a][c]. Zero
+// alpha leaves no colour to recover.
+using StraightTable = std::array<std::array<uint8_t, 256>, 256>;
+const StraightTable& Straightened() {
+    static const StraightTable table = [] {
+        StraightTable t{};
+        for (uint32_t a = 1; a < 256; ++a) {
+            for (uint32_t c = 0; c < 256; ++c) {
+                t[a][c] = static_cast<uint8_t>(std::min(255u, (c * 255u + a / 2) / a));
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// What a bitmap paint's colour transform makes of the premultiplied colour `c`: taken to
+// straight colour, transformed, and premultiplied again, through the tables MakeBitmapPaint
+// worked out.
+inline PremultipliedColor TransformedByTables(PremultipliedColor c, const Paint& paint,
+                                              const StraightTable& straight) {
+    if (c.a == 255) {
+        return {paint.opaque[0][c.r], paint.opaque[1][c.g], paint.opaque[2][c.b],
+                paint.ramp[255].a};
     }
-    return Premultiplied(Transformed(straight, t));
+    const std::array<uint8_t, 256>& row = straight[c.a];
+    const uint32_t a = paint.ramp[c.a].a;
+    return {static_cast<uint8_t>(MulDiv255(paint.ramp[row[c.r]].r, a)),
+            static_cast<uint8_t>(MulDiv255(paint.ramp[row[c.g]].g, a)),
+            static_cast<uint8_t>(MulDiv255(paint.ramp[row[c.b]].b, a)), static_cast<uint8_t>(a)};
 }
 
 template <class Take>
@@ -174,6 +197,7 @@ void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
     const int w = bitmap.width, h = bitmap.height;
     const uint8_t* pixels = bitmap.pixels->data();
     const PixelMapping& m = paint.mapping;
+    const StraightTable& straight = Straightened();
     const double py = y + 0.5;
     // Smoothing samples between the centres of the four nearest pixels.
     const double shift = paint.smooth ? 0.5 : 0;
@@ -225,7 +249,7 @@ void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
             std::memcpy(out, &mixed, 4);
             color = {out[0], out[1], out[2], out[3]};
         }
-        if (!paint.plainColors) color = TransformedPremultiplied(color, paint.colors);
+        if (!paint.plainColors) color = TransformedByTables(color, paint, straight);
         take(i, color);
     }
 }
@@ -298,7 +322,8 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
 
 bool IsBitmap(FillKind kind) {
     return kind == FillKind::RepeatingBitmap || kind == FillKind::ClippedBitmap ||
-           kind == FillKind::NonSmoothedRepeatingBitmap || kind == FillKind::NonSmoothedClippedBitmap;
+           kind == FillKind::NonSmoothedRepeatingBitmap ||
+           kind == FillKind::NonSmoothedClippedBitmap;
 }
 
 bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix& toDevice,
@@ -320,6 +345,21 @@ bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix&
     paint.plainColors = std::equal(transform.mul, transform.mul + 4, ColorTransform{}.mul) &&
                         std::equal(transform.add, transform.add + 4, ColorTransform{}.add);
     paint.antiAliased = antiAliased;
+    if (!paint.plainColors) {
+        // Each channel's outcome depends on its own straight value alone: worked out once for
+        // the paint rather than once a pixel.
+        for (int v = 0; v < 256; ++v) {
+            const uint8_t u = static_cast<uint8_t>(v);
+            const Rgba out = Transformed({u, u, u, u}, transform);
+            paint.ramp[static_cast<size_t>(v)] = {out.r, out.g, out.b, out.a};
+        }
+        const uint32_t opaqueAlpha = paint.ramp[255].a;
+        for (size_t v = 0; v < 256; ++v) {
+            paint.opaque[0][v] = static_cast<uint8_t>(MulDiv255(paint.ramp[v].r, opaqueAlpha));
+            paint.opaque[1][v] = static_cast<uint8_t>(MulDiv255(paint.ramp[v].g, opaqueAlpha));
+            paint.opaque[2][v] = static_cast<uint8_t>(MulDiv255(paint.ramp[v].b, opaqueAlpha));
+        }
+    }
     return true;
 }
 
@@ -358,9 +398,19 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
         AddSolidSpan(paint.color, length, coverage, out);
         return;
     }
-    ShadeGradientEach(paint, x, y, length, [&](int i, PremultipliedColor color) {
-        Deposit(out, i, color, coverage ? coverage[i] : 255);
-    });
+    // Shaded a stretch at a time and laid as shaded spans are: a pixel's colour depends on its
+    // column alone, so stretches give what the whole span would.
+    constexpr int kStretch = 128;
+    PremultipliedColor colors[kStretch];
+    for (int at = 0; at < length; at += kStretch) {
+        const int n = std::min(kStretch, length - at);
+        ShadeSpan(paint, x + at, y, n, colors);
+        SpanOutput part;
+        part.sums = out.sums + at;
+        part.pixels = out.pixels ? out.pixels + 4 * at : nullptr;
+        part.clip = out.clip ? out.clip + at : nullptr;
+        AddShadedSpan(colors, n, coverage ? coverage + at : nullptr, part);
+    }
 }
 
 void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors) {
@@ -398,6 +448,10 @@ PremultipliedColor ShadePixel(const Paint& paint, int x, int y) {
 
 void AddShadedSpan(const PremultipliedColor* colors, int length, const uint8_t* coverage,
                    const SpanOutput& out) {
+    if (!coverage && out.pixels && !out.clip) {
+        OverRow(colors, out.pixels, length);
+        return;
+    }
     for (int i = 0; i < length; ++i) Deposit(out, i, colors[i], coverage ? coverage[i] : 255);
 }
 

@@ -42,9 +42,15 @@ struct Paint {
     PixelMapping mapping;
     double focal = 0;  // focal point on the u axis, -1..1
     const Bitmap* bitmap = nullptr;
-    std::array<bool, 256> jumps;               // no blending from entry i to i + 1
-    std::array<PremultipliedColor, 256> ramp;  // gradients
+    std::array<bool, 256> jumps;  // no blending from entry i to i + 1
+    // Gradients: the colour of each step of the ramp. Bitmaps under a colour transform: what
+    // the transform makes of each straight value of each channel, red of ramp[v].r and so on.
+    std::array<PremultipliedColor, 256> ramp;
     ColorTransform colors;
+    // Bitmaps under a colour transform: what it makes of each value of an opaque pixel's red,
+    // green and blue, premultiplied by what it makes of the opaque alpha; photographs are
+    // mostly opaque pixels.
+    std::array<std::array<uint8_t, 256>, 3> opaque;
 };
 
 // Prepares `paint` for `style` drawn with `toDevice` (the fill's shape space to device pixels)

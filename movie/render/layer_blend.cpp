@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "movie/paint/paint.h"
+#include "movie/paint/pixel_rows.h"
 
 namespace movie {
 
@@ -84,6 +85,12 @@ bool NeedsLayer(BlendMode mode, bool insideLayer) {
 
 void CompositeLayer(const Image& layer, Image& under, PixelBox box, BlendMode mode) {
     const Blend blend = BlendOf(mode);
+    if (mode == BlendMode::Normal || mode == BlendMode::Layer) {
+        for (int y = box.y0; y < box.y1; ++y) {
+            OverRowHeld(layer.Pixel(box.x0, y), under.Pixel(box.x0, y), box.x1 - box.x0);
+        }
+        return;
+    }
     for (int y = box.y0; y < box.y1; ++y) {
         const uint8_t* s = layer.Pixel(box.x0, y);
         uint8_t* d = under.Pixel(box.x0, y);
@@ -125,12 +132,7 @@ void TransformLayer(Image& layer, PixelBox box, const ColorTransform& transform)
     }
     if (identity) {
         // Colour taken to straight alpha and back comes out as it went in, held to its alpha.
-        for (int y = box.y0; y < box.y1; ++y) {
-            uint8_t* px = layer.Pixel(box.x0, y);
-            for (int x = box.x0; x < box.x1; ++x, px += 4) {
-                for (int c = 0; c < 3; ++c) px[c] = std::min(px[c], px[3]);
-            }
-        }
+        for (int y = box.y0; y < box.y1; ++y) HoldToAlpha(layer.Pixel(box.x0, y), box.x1 - box.x0);
         return;
     }
     for (int y = box.y0; y < box.y1; ++y) {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "movie/render/flatten.h"
-#include "movie/transform.h"
 #include "movie/render/stroke.h"
+#include "movie/transform.h"
 
 namespace movie {
 
@@ -311,7 +311,8 @@ bool ShapeDrawer::FillPaint(const FillStyle& style, const Matrix& toDevice,
 }
 
 bool ShapeDrawer::PaintOfStyle(const FillStyle& style, const Matrix& toDevice,
-                               const ColorTransform& colors, const DrawTarget& target, Paint& paint) {
+                               const ColorTransform& colors, const DrawTarget& target,
+                               Paint& paint) {
     if (!IsBitmap(style.kind)) return MakePaint(style, toDevice, colors, paint, target.antiAliased);
     const Character* found = target.movie ? target.movie->Find(style.bitmapId) : nullptr;
     const Bitmap* bitmap = found ? std::get_if<Bitmap>(found) : nullptr;
@@ -734,7 +735,8 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
             const Paint* gradient = stylePaints_[style].gradient;
             if (!gradient) return;
             const char* bytes = reinterpret_cast<const char*>(gradient);
-            for (size_t at = 0; at < sizeof(Paint); at += 64) __builtin_prefetch(bytes + at);
+            for (size_t at = 0; at < offsetof(Paint, opaque); at += 64)
+                __builtin_prefetch(bytes + at);
         };
         raster_.SweepPixels(rule, styles, whole, shared, meet);
         return;
@@ -857,7 +859,7 @@ void ShapeDrawer::FillLayer(FillRule rule, uint32_t styles) {
         const Paint* gradient = stylePaints_[style].gradient;
         if (!gradient) return;
         const char* bytes = reinterpret_cast<const char*>(gradient);
-        for (size_t at = 0; at < sizeof(Paint); at += 64) __builtin_prefetch(bytes + at);
+        for (size_t at = 0; at < offsetof(Paint, opaque); at += 64) __builtin_prefetch(bytes + at);
     };
     // Rows whose part within the layer's box is covered, and pixels covered, are passed over.
     struct Hidden {
