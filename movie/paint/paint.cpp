@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "movie/paint/bitmap_samples.h"
 #include "movie/paint/gradient.h"
 #include "movie/paint/pixel_rows.h"
 #include "movie/transform.h"
@@ -191,8 +192,8 @@ inline PremultipliedColor TransformedByTables(PremultipliedColor c, const Paint&
             static_cast<uint8_t>(MulDiv255(paint.ramp[row[c.b]].b, a)), static_cast<uint8_t>(a)};
 }
 
-template <class Take>
-void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
+// The bitmap's colour for each of `length` pixels of row `y` from column `x`, into `colors`.
+void ShadeBitmapSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors) {
     const Bitmap& bitmap = *paint.bitmap;
     const int w = bitmap.width, h = bitmap.height;
     const uint8_t* pixels = bitmap.pixels->data();
@@ -210,47 +211,48 @@ void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
     // Steps too large to add up safely are pinned; such a fill shows one pixel a span anyway.
     const int64_t du = Fixed(std::clamp(m.ux, -65536.0, 65536.0));
     const int64_t dv = Fixed(std::clamp(m.vx, -65536.0, 65536.0));
-    int64_t u = 0, v = 0;
-    for (int i = 0; i < length; ++i, u += du, v += dv) {
+    // The pixels read lie this far right of and below a position's own.
+    const int64_t reach = paint.smooth ? 1 : 0;
+    for (int i = 0; i < length;) {
         const int column = x + i;
-        if (i == 0 || AnchorOf(column) == column) {
-            const int anchor = AnchorOf(column);
-            const double px = anchor + 0.5;
-            u = Fixed(m.ux * px + m.uy * py + m.u0 - shift) + (column - anchor) * du;
-            v = Fixed(m.vx * px + m.vy * py + m.v0 - shift) + (column - anchor) * dv;
-        }
-        PremultipliedColor color;
-        const int64_t ui = u >> 16, vi = v >> 16;
-        if (!paint.smooth) {
-            const uint8_t* p = at(Fold(ui, w, paint.repeat), Fold(vi, h, paint.repeat));
-            color = {p[0], p[1], p[2], p[3]};
+        const int anchor = AnchorOf(column);
+        const double px = anchor + 0.5;
+        int64_t u = Fixed(m.ux * px + m.uy * py + m.u0 - shift) + (column - anchor) * du;
+        int64_t v = Fixed(m.vx * px + m.vy * py + m.v0 - shift) + (column - anchor) * dv;
+        const int end = std::min(length, i + anchor + kAnchorEvery - column);
+        PremultipliedColor* out = colors + i;
+        // Positions move in a straight line, so the run's ends bound all of them: a run that
+        // stays within the bitmap needs no folding at its edges.
+        const int64_t lastU = u + (end - 1 - i) * du, lastV = v + (end - 1 - i) * dv;
+        if (std::min(u, lastU) >= 0 && (std::max(u, lastU) >> 16) + reach < w &&
+            std::min(v, lastV) >= 0 && (std::max(v, lastV) >> 16) + reach < h) {
+            if (paint.smooth) {
+                SampleSmoothRun(pixels, w, u, v, du, dv, end - i, out);
+            } else {
+                SampleNearestRun(pixels, w, u, v, du, dv, end - i, out);
+            }
         } else {
-            const uint32_t fx = static_cast<uint32_t>(u >> 8) & 0xff;
-            const uint32_t fy = static_cast<uint32_t>(v >> 8) & 0xff;
-            const int xa = Fold(ui, w, paint.repeat), xb = Fold(ui + 1, w, paint.repeat);
-            const int ya = Fold(vi, h, paint.repeat), yb = Fold(vi + 1, h, paint.repeat);
-            uint32_t p00, p10, p01, p11;
-            std::memcpy(&p00, at(xa, ya), 4);
-            std::memcpy(&p10, at(xb, ya), 4);
-            std::memcpy(&p01, at(xa, yb), 4);
-            std::memcpy(&p11, at(xb, yb), 4);
-            // Two channels at a time in 16-bit lanes: weights of 8 bits keep each lane in range.
-            constexpr uint32_t kEven = 0x00ff00ff;
-            const auto mix = [](uint32_t a, uint32_t b, uint32_t f) {
-                const uint32_t ae = a & kEven, ao = (a >> 8) & kEven;
-                const uint32_t be = b & kEven, bo = (b >> 8) & kEven;
-                constexpr uint32_t kHalf = 0x00800080;
-                const uint32_t e = ((ae * (256 - f) + be * f + kHalf) >> 8) & kEven;
-                const uint32_t o = ((ao * (256 - f) + bo * f + kHalf) >> 8) & kEven;
-                return e | o << 8;
-            };
-            const uint32_t mixed = mix(mix(p00, p10, fx), mix(p01, p11, fx), fy);
-            uint8_t out[4];
-            std::memcpy(out, &mixed, 4);
-            color = {out[0], out[1], out[2], out[3]};
+            for (int k = 0; k < end - i; ++k, u += du, v += dv) {
+                const int64_t ui = u >> 16, vi = v >> 16;
+                uint32_t word;
+                if (!paint.smooth) {
+                    std::memcpy(&word, at(Fold(ui, w, paint.repeat), Fold(vi, h, paint.repeat)), 4);
+                } else {
+                    const int xa = Fold(ui, w, paint.repeat), xb = Fold(ui + 1, w, paint.repeat);
+                    const int ya = Fold(vi, h, paint.repeat), yb = Fold(vi + 1, h, paint.repeat);
+                    word = SmoothWord(at(xa, ya), at(xb, ya), at(xa, yb), at(xb, yb),
+                                      static_cast<uint32_t>(u >> 8) & 0xff,
+                                      static_cast<uint32_t>(v >> 8) & 0xff);
+                }
+                out[k] = ColorOfWord(word);
+            }
         }
-        if (!paint.plainColors) color = TransformedByTables(color, paint, straight);
-        take(i, color);
+        if (!paint.plainColors) {
+            for (PremultipliedColor* c = out; c < colors + end; ++c) {
+                *c = TransformedByTables(*c, paint, straight);
+            }
+        }
+        i = end;
     }
 }
 
@@ -258,7 +260,6 @@ template <class Take>
 void ShadeGradientEach(const Paint& paint, int x, int y, int length, Take take) {
     switch (paint.kind) {
         case Paint::Kind::Bitmap:
-            ShadeBitmapEach(paint, x, y, length, take);
             break;
         case Paint::Kind::Solid:
             for (int i = 0; i < length; ++i) take(i, paint.color);
@@ -414,6 +415,10 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
 }
 
 void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors) {
+    if (paint.kind == Paint::Kind::Bitmap) {
+        ShadeBitmapSpan(paint, x, y, length, colors);
+        return;
+    }
     ShadeGradientEach(paint, x, y, length,
                       [colors](int i, PremultipliedColor color) { colors[i] = color; });
 }
