@@ -20,6 +20,23 @@ inline void OverHeld(const uint8_t* s, uint8_t* d) {
     }
 }
 
+// One pixel of MaskedOverRow.
+inline void MaskedOver(const uint8_t* from, uint32_t m, uint8_t* to) {
+    if (m == 0 || from[3] == 0) return;
+    if ((m & from[3]) == 255) {
+        std::memcpy(to, from, 4);
+        return;
+    }
+    // Premultiplied, so the layer's colour fades with its alpha.
+    const uint32_t a = MulDiv255(from[3], m);
+    const uint32_t keep = 255 - a;
+    for (int c = 0; c < 3; ++c) {
+        to[c] = static_cast<uint8_t>(
+            std::min<uint32_t>(255, MulDiv255(from[c], m) + MulDiv255(to[c], keep)));
+    }
+    to[3] = static_cast<uint8_t>(std::min<uint32_t>(255, a + MulDiv255(to[3], keep)));
+}
+
 #if defined(__i386__) || defined(__x86_64__)
 
 // Every processor the programs run on has SSE2; the 32-bit build enables it for these loops
@@ -80,6 +97,53 @@ template <bool kHeld>
     return i;
 }
 
+// MulDiv255 in each 16-bit lane.
+[[gnu::target("sse2")]] inline __m128i MulDiv255Lanes(__m128i a, __m128i b) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels of MaskedOver in 16-bit lanes, `m` each pixel's coverage in all its lanes. The
+// colour faded by the coverage, then over what is beneath by what its faded alpha leaves: one
+// rule for all four channels, the alpha's faded self among them. Where the coverage is nothing
+// the pixel comes out as it was, and where both are whole, as the layer's.
+[[gnu::target("sse2")]] inline __m128i MaskedLanes(__m128i from, __m128i m, __m128i to) {
+    const __m128i faded = MulDiv255Lanes(from, m);
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(faded, 0xff), 0xff);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    return _mm_min_epi16(_mm_add_epi16(faded, MulDiv255Lanes(to, keep)), _mm_set1_epi16(255));
+}
+
+[[gnu::target("sse2")]] int MaskedFours(const uint8_t* from, const uint8_t* cover, uint8_t* to,
+                                        int count) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= count; i += 4, from += 16, to += 16) {
+        uint32_t four;
+        std::memcpy(&four, cover + i, 4);
+        if (four == 0) continue;
+        const __m128i layer = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (four == 0xffffffffu && OpaqueMask(layer) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), layer);
+            continue;
+        }
+        // Each pixel's coverage in all four of its bytes, then in 16-bit lanes.
+        __m128i m = _mm_cvtsi32_si128(static_cast<int>(four));
+        m = _mm_unpacklo_epi8(m, m);
+        m = _mm_unpacklo_epi16(m, m);
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+        const __m128i low = MaskedLanes(_mm_unpacklo_epi8(layer, zero), _mm_unpacklo_epi8(m, zero),
+                                        _mm_unpacklo_epi8(under, zero));
+        const __m128i high = MaskedLanes(_mm_unpackhi_epi8(layer, zero), _mm_unpackhi_epi8(m, zero),
+                                         _mm_unpackhi_epi8(under, zero));
+        const __m128i laid = _mm_packus_epi16(low, high);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(layer, 24), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_or_si128(_mm_and_si128(clear, under), _mm_andnot_si128(clear, laid)));
+    }
+    return i;
+}
+
 [[gnu::target("sse2")]] int HoldFours(uint8_t* pixels, int count) {
     int i = 0;
     for (; i + 4 <= count; i += 4, pixels += 16) {
@@ -104,6 +168,10 @@ int HoldFours(uint8_t*, int) {
     return 0;
 }
 
+int MaskedFours(const uint8_t*, const uint8_t*, uint8_t*, int) {
+    return 0;
+}
+
 #endif
 
 }  // namespace
@@ -117,6 +185,11 @@ void OverRow(const PremultipliedColor* colors, uint8_t* pixels, int count) {
 void OverRowHeld(const uint8_t* layer, uint8_t* under, int count) {
     const int done = OverFours<true>(layer, under, count);
     for (int i = done; i < count; ++i) OverHeld(layer + 4 * i, under + 4 * i);
+}
+
+void MaskedOverRow(const uint8_t* layer, const uint8_t* cover, uint8_t* under, int count) {
+    const int done = MaskedFours(layer, cover, under, count);
+    for (int i = done; i < count; ++i) MaskedOver(layer + 4 * i, cover[i], under + 4 * i);
 }
 
 void HoldToAlpha(uint8_t* pixels, int count) {
