@@ -193,7 +193,8 @@ inline PremultipliedColor TransformedByTables(PremultipliedColor c, const Paint&
 }
 
 // The bitmap's colour for each of `length` pixels of row `y` from column `x`, into `colors`.
-void ShadeBitmapSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors) {
+void ShadeBitmapSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors,
+                     bool transformed) {
     const Bitmap& bitmap = *paint.bitmap;
     const int w = bitmap.width, h = bitmap.height;
     const uint8_t* pixels = bitmap.pixels->data();
@@ -247,7 +248,7 @@ void ShadeBitmapSpan(const Paint& paint, int x, int y, int length, Premultiplied
                 out[k] = ColorOfWord(word);
             }
         }
-        if (!paint.plainColors) {
+        if (transformed && !paint.plainColors) {
             for (PremultipliedColor* c = out; c < colors + end; ++c) {
                 *c = TransformedByTables(*c, paint, straight);
             }
@@ -416,11 +417,26 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
 
 void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors) {
     if (paint.kind == Paint::Kind::Bitmap) {
-        ShadeBitmapSpan(paint, x, y, length, colors);
+        ShadeBitmapSpan(paint, x, y, length, colors, true);
         return;
     }
     ShadeGradientEach(paint, x, y, length,
                       [colors](int i, PremultipliedColor color) { colors[i] = color; });
+}
+
+void ShadeSpanUntransformed(const Paint& paint, int x, int y, int length,
+                            PremultipliedColor* colors) {
+    if (paint.kind == Paint::Kind::Bitmap) {
+        ShadeBitmapSpan(paint, x, y, length, colors, false);
+    } else {
+        ShadeSpan(paint, x, y, length, colors);
+    }
+}
+
+void TransformShades(const Paint& paint, PremultipliedColor* colors, int length) {
+    if (paint.kind != Paint::Kind::Bitmap || paint.plainColors) return;
+    const StraightTable& straight = Straightened();
+    for (int i = 0; i < length; ++i) colors[i] = TransformedByTables(colors[i], paint, straight);
 }
 
 PremultipliedColor ShadePixel(const Paint& paint, int x, int y) {

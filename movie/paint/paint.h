@@ -90,6 +90,11 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
 // The colour `paint` gives each of `length` pixels of row `y` from column `x`: what AddSpan
 // lays, worked out once so that it can be laid again (AddShadedSpan) while nothing changes.
 void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors);
+// ShadeSpan of a bitmap paint as if it had no colour transform, and the paint's transform
+// applied to colours so shaded: together, ShadeSpan. Other paints shade as ShadeSpan does.
+void ShadeSpanUntransformed(const Paint& paint, int x, int y, int length,
+                            PremultipliedColor* colors);
+void TransformShades(const Paint& paint, PremultipliedColor* colors, int length);
 // ShadeSpan of the one pixel (x, y).
 PremultipliedColor ShadePixel(const Paint& paint, int x, int y);
 // AddSpan with each pixel's colour given.
