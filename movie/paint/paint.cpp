@@ -394,14 +394,26 @@ void PlacePaint(const FillStyle& style, const Matrix& toDevice, Paint& paint) {
     }
 }
 
+// Spans of gradient covered whole from this many pixels are laid a stretch at a time.
+constexpr int kWholeSpanAtLeast = 8;
+
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
              const SpanOutput& out) {
     if (paint.kind == Paint::Kind::Solid) {
         AddSolidSpan(paint.color, length, coverage, out);
         return;
     }
-    // Shaded a stretch at a time and laid as shaded spans are: a pixel's colour depends on its
-    // column alone, so stretches give what the whole span would.
+    // A gradient's short or partly covered span is laid as it is shaded, pixel by pixel: detailed
+    // art meets thousands of them, a few pixels each.
+    if (paint.kind != Paint::Kind::Bitmap &&
+        (coverage || !out.pixels || out.clip || length < kWholeSpanAtLeast)) {
+        ShadeGradientEach(paint, x, y, length, [&](int i, PremultipliedColor color) {
+            Deposit(out, i, color, coverage ? coverage[i] : 255);
+        });
+        return;
+    }
+    // Others are shaded a stretch at a time and laid as shaded spans are, several pixels a step:
+    // a pixel's colour depends on its column alone, so stretches give what the whole span would.
     constexpr int kStretch = 128;
     PremultipliedColor colors[kStretch];
     for (int at = 0; at < length; at += kStretch) {
