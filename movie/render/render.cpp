@@ -431,15 +431,23 @@ bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDev
     picture_ = under;
     area_ = underArea;
     const PixelBox pixels{filtered.x0, filtered.y0, filtered.x1, filtered.y1};
+    // A transform that changes nothing only holds the filtered colours to their alpha: done row
+    // by row as the rows are laid, while each is still at hand, and only where they are laid.
+    const bool holdOnly = !filters.empty() && !ChangesColors(colors);
     if (!filters.empty()) {
         ApplyFilters(filters, filterScale, layer, pixels, filterScratch_);
-        TransformLayer(layer, pixels, colors);
+        if (!holdOnly) TransformLayer(layer, pixels, colors);
     }
     const Box onto{std::max(filtered.x0, area_.x0), std::max(filtered.y0, area_.y0),
                    std::min(filtered.x1, area_.x1), std::min(filtered.y1, area_.y1)};
-    if (!onto.Empty()) {
-        CompositeLayer(layer, *picture_, {onto.x0, onto.y0, onto.x1, onto.y1},
-                       mode == BlendMode::Layer ? BlendMode::Normal : mode);
+    const BlendMode laid = mode == BlendMode::Layer ? BlendMode::Normal : mode;
+    if (!onto.Empty() && holdOnly) {
+        for (int y = onto.y0; y < onto.y1; ++y) {
+            HoldToAlpha(layer.Pixel(onto.x0, y), onto.x1 - onto.x0);
+            CompositeLayer(layer, *picture_, {onto.x0, y, onto.x1, y + 1}, laid);
+        }
+    } else if (!onto.Empty()) {
+        CompositeLayer(layer, *picture_, {onto.x0, onto.y0, onto.x1, onto.y1}, laid);
     }
     --layersInUse_;
     return true;
