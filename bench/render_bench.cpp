@@ -1,7 +1,9 @@
 // Rendering speed of the movie engine, high quality, one thread: a scene of representative shapes
 // (curved fills, gradients, strokes, a mask) at 550x400 and 1920x1080, heavy art that moves every
 // frame (bench/heavy_art.h) and art drawn in layers that moves every frame (bench/layered_art.h)
-// at the same two sizes, and every corpus movie
+// at the same two sizes, a photograph faded across the stage in layers under a mask
+// (bench/photo_art.h) and large layers under shadows, blurs and glows (bench/filter_art.h) at
+// 1920x1080, and every corpus movie
 // (when the shared folder is there) played frame by frame at its stage size and at 1920x1080, and
 // at 1920x1080 again with nothing kept from one frame to the next.
 // After the runs it prints the median and the worst frames per second (processor time) of the
@@ -24,11 +26,13 @@
 #include <string>
 #include <vector>
 
+#include "filter_art.h"
 #include "heavy_art.h"
 #include "layered_art.h"
 #include "movie/format/parse.h"
 #include "movie/playback/movie_player.h"
 #include "movie/render/render.h"
+#include "photo_art.h"
 
 namespace {
 
@@ -196,6 +200,26 @@ BENCHMARK(BM_LayeredArtBands)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+const std::shared_ptr<const Movie>& PhotoArt() {
+    static const std::shared_ptr<const Movie> movie = Parsed(bench::PhotoArtMovie());
+    return movie;
+}
+
+const std::shared_ptr<const Movie>& FilterArt() {
+    static const std::shared_ptr<const Movie> movie = Parsed(bench::FilterArtMovie());
+    return movie;
+}
+
+void BM_PhotoArt(benchmark::State& state) {
+    PlayOnOneThread(state, PhotoArt());
+}
+BENCHMARK(BM_PhotoArt)->Args({400, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_FilterArt(benchmark::State& state) {
+    PlayOnOneThread(state, FilterArt());
+}
+BENCHMARK(BM_FilterArt)->Args({550, 400})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 // Frames per second of each corpus movie, by size label, for the closing summary.
 std::map<std::string, std::map<std::string, double>> corpusFps;

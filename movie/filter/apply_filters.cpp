@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "movie/filter/blur.h"
 #include "movie/paint/gradient.h"
@@ -152,6 +153,15 @@ void ApplyShadow(const ShadowFilter& f, double scale, Image& layer, PixelBox box
     }
     // For each row, the blurred alpha where its pixels take their effect from: behind them by
     // the offset, and for bevels also ahead.
+    // An outer effect standing with its object shows only where the object leaves room.
+    const bool outerOnly = !full && !inner && !alone;
+    // The alpha bytes of two RGBA pixels read as one word.
+    const uint64_t alphaBytes = [] {
+        const uint8_t bytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+        uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        return word;
+    }();
     s.out.resize(2 * static_cast<size_t>(w));
     uint8_t* behind = s.out.data();
     uint8_t* ahead = behind + w;
@@ -160,6 +170,25 @@ void ApplyShadow(const ShadowFilter& f, double scale, Image& layer, PixelBox box
         if (bevel) ShiftedRow(s.alpha, w, h, y, {-offset.x, -offset.y}, 0, ahead);
         uint8_t* row = layer.Pixel(box.x0, box.y0 + y);
         for (int x = 0; x < w; ++x) {
+            // Most of a large box takes no effect: beyond the blurred shadow, or on the opaque
+            // object under an outer one. Four such pixels are passed over at once.
+            if (!bevel && x + 4 <= w) {
+                uint32_t levels;
+                std::memcpy(&levels, behind + x, 4);
+                if (levels == 0 && none[0]) {
+                    x += 3;
+                    continue;
+                }
+                if (outerOnly) {
+                    uint64_t first, second;
+                    std::memcpy(&first, row + 4 * x, 8);
+                    std::memcpy(&second, row + 4 * x + 8, 8);
+                    if ((first & second & alphaBytes) == alphaBytes) {
+                        x += 3;
+                        continue;
+                    }
+                }
+            }
             const int level = bevel ? kZero + ahead[x] - behind[x] : behind[x];
             if (none[static_cast<size_t>(level)]) continue;
             uint8_t* px = row + 4 * x;

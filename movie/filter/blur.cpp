@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace movie {
 
 namespace {
@@ -60,11 +64,70 @@ void RowOut(const uint32_t* columns, uint8_t* out, int w, int r, const Quotient&
     for (; x < w; ++x) drop(x - r - 1), put(x);
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+
+// Boxes up to this area divide in single-precision floats exactly: the quotient of n + 1/2 by
+// the area lies at least 1/2 area from a whole number, far more than a float's error.
+constexpr uint64_t kFloatAreaLimit = 8192;
+
+// One pixel of four channels out: the box sums times the area's inverse, the fraction dropped.
+[[gnu::target("sse2")]] inline void PutFour(__m128i sum, __m128 inverse, uint8_t* out) {
+    const __m128 exact = _mm_add_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(0.5f));
+    const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(exact, inverse));
+    const __m128i narrow = _mm_packs_epi32(q, q);
+    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(narrow, narrow));
+    std::memcpy(out, &bytes, 4);
+}
+
+[[gnu::target("sse2")]] inline __m128i Column(const uint32_t* columns, int x) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * x));
+}
+
+// RowOut of four channels, all four sums moving together.
+[[gnu::target("sse2")]] void RowOutFour(const uint32_t* columns, uint8_t* out, int w, int r,
+                                        uint64_t area) {
+    const __m128 inverse = _mm_set1_ps(1.0f / static_cast<float>(area));
+    __m128i sum = _mm_setzero_si128();
+    for (int x = 0; x < std::min(r, w); ++x) sum = _mm_add_epi32(sum, Column(columns, x));
+    const int dropsFrom = std::min(r + 1, w), addsUntil = std::max(w - r, 0);
+    int x = 0;
+    for (; x < std::min(dropsFrom, addsUntil); ++x) {
+        sum = _mm_add_epi32(sum, Column(columns, x + r));
+        PutFour(sum, inverse, out + 4 * x);
+    }
+    for (; x < dropsFrom; ++x) PutFour(sum, inverse, out + 4 * x);
+    for (; x < addsUntil; ++x) {
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, Column(columns, x + r)), Column(columns, x - r - 1));
+        PutFour(sum, inverse, out + 4 * x);
+    }
+    for (; x < w; ++x) {
+        sum = _mm_sub_epi32(sum, Column(columns, x - r - 1));
+        PutFour(sum, inverse, out + 4 * x);
+    }
+}
+
+#endif
+
+// One row out, four channels at once where the box allows.
+template <int kChannels, class Sum>
+void RowOutFast(const uint32_t* columns, uint8_t* out, int w, int r, uint64_t area,
+                const Quotient& byArea) {
+#if defined(__i386__) || defined(__x86_64__)
+    if (kChannels == 4 && sizeof(Sum) == 4 && area <= kFloatAreaLimit) {
+        RowOutFour(columns, out, w, r, area);
+        return;
+    }
+#endif
+    (void)area;
+    RowOut<kChannels, Sum>(columns, out, w, r, byArea);
+}
+
 template <int kChannels, class Sum>
 void BlurPasses(uint8_t* data, int w, int h, int rx, int ry, int passes, ptrdiff_t rowBytes,
                 BlurScratch& s) {
     const int rowLength = w * kChannels;
-    const Quotient byArea((2 * uint64_t(rx) + 1) * (2 * uint64_t(ry) + 1));
+    const uint64_t area = (2 * uint64_t(rx) + 1) * (2 * uint64_t(ry) + 1);
+    const Quotient byArea(area);
     // Rows are written in place, so each is kept as it was until the box no longer holds it:
     // the last ry + 1 rows, in turn.
     const int kept = std::min(ry + 1, h);
@@ -85,7 +148,7 @@ void BlurPasses(uint8_t* data, int w, int h, int rx, int ry, int passes, ptrdiff
             if (y + ry < h) AddRow(columns, row(y + ry), rowLength);
             if (y - ry - 1 >= 0) SubtractRow(columns, keptRow(y - ry - 1), rowLength);
             if (y + ry + 1 < h) std::memcpy(keptRow(y), row(y), static_cast<size_t>(rowLength));
-            RowOut<kChannels, Sum>(columns, row(y), w, rx, byArea);
+            RowOutFast<kChannels, Sum>(columns, row(y), w, rx, area, byArea);
         }
     }
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "movie/paint/bitmap_samples.h"
 #include "movie/paint/gradient.h"
+#include "movie/paint/pixel_rows.h"
 #include "movie/transform.h"
 
 namespace movie {
@@ -19,7 +21,7 @@ constexpr double kFocalLimit = 0.98;
 // whole part of the product and drops what lies below it before the add term is added.
 uint8_t TransformChannel(uint8_t value, double mul, double add) {
     const double v = value * mul + add;
-    if (!(v > 0)) return 0;  // also NaN
+    if (!(v > 0)) return 0;                           // also NaN
     return static_cast<uint8_t>(std::min(v, 255.0));  // above zero, the cast drops the fraction
 }
 
@@ -158,22 +160,46 @@ inline int64_t Fixed(double v) {
     return scaled < static_cast<double>(whole) ? whole - 1 : whole;
 }
 
-PremultipliedColor TransformedPremultiplied(PremultipliedColor c, const ColorTransform& t) {
-    Rgba straight{0, 0, 0, c.a};
-    if (c.a != 0) {
-        straight.r = static_cast<uint8_t>(std::min(255u, (c.r * 255u + c.a / 2) / c.a));
-        straight.g = static_cast<uint8_t>(std::min(255u, (c.g * 255u + c.a / 2) / c.a));
-        straight.b = static_cast<uint8_t>(std::min(255u, (c.b * 255u + c.a / 2) / c.a));
-    }
-    return Premultiplied(Transformed(straight, t));
+// The straight value of premultiplied channel c at alpha a, for every a and c: [a][c]. Zero
+// alpha leaves no colour to recover.
+using StraightTable = std::array<std::array<uint8_t, 256>, 256>;
+const StraightTable& Straightened() {
+    static const StraightTable table = [] {
+        StraightTable t{};
+        for (uint32_t a = 1; a < 256; ++a) {
+            for (uint32_t c = 0; c < 256; ++c) {
+                t[a][c] = static_cast<uint8_t>(std::min(255u, (c * 255u + a / 2) / a));
+            }
+        }
+        return t;
+    }();
+    return table;
 }
 
-template <class Take>
-void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
+// What a bitmap paint's colour transform makes of the premultiplied colour `c`: taken to
+// straight colour, transformed, and premultiplied again, through the tables MakeBitmapPaint
+// worked out.
+inline PremultipliedColor TransformedByTables(PremultipliedColor c, const Paint& paint,
+                                              const StraightTable& straight) {
+    if (c.a == 255) {
+        return {paint.opaque[0][c.r], paint.opaque[1][c.g], paint.opaque[2][c.b],
+                paint.ramp[255].a};
+    }
+    const std::array<uint8_t, 256>& row = straight[c.a];
+    const uint32_t a = paint.ramp[c.a].a;
+    return {static_cast<uint8_t>(MulDiv255(paint.ramp[row[c.r]].r, a)),
+            static_cast<uint8_t>(MulDiv255(paint.ramp[row[c.g]].g, a)),
+            static_cast<uint8_t>(MulDiv255(paint.ramp[row[c.b]].b, a)), static_cast<uint8_t>(a)};
+}
+
+// The bitmap's colour for each of `length` pixels of row `y` from column `x`, into `colors`.
+void ShadeBitmapSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors,
+                     bool transformed) {
     const Bitmap& bitmap = *paint.bitmap;
     const int w = bitmap.width, h = bitmap.height;
     const uint8_t* pixels = bitmap.pixels->data();
     const PixelMapping& m = paint.mapping;
+    const StraightTable& straight = Straightened();
     const double py = y + 0.5;
     // Smoothing samples between the centres of the four nearest pixels.
     const double shift = paint.smooth ? 0.5 : 0;
@@ -186,47 +212,48 @@ void ShadeBitmapEach(const Paint& paint, int x, int y, int length, Take take) {
     // Steps too large to add up safely are pinned; such a fill shows one pixel a span anyway.
     const int64_t du = Fixed(std::clamp(m.ux, -65536.0, 65536.0));
     const int64_t dv = Fixed(std::clamp(m.vx, -65536.0, 65536.0));
-    int64_t u = 0, v = 0;
-    for (int i = 0; i < length; ++i, u += du, v += dv) {
+    // The pixels read lie this far right of and below a position's own.
+    const int64_t reach = paint.smooth ? 1 : 0;
+    for (int i = 0; i < length;) {
         const int column = x + i;
-        if (i == 0 || AnchorOf(column) == column) {
-            const int anchor = AnchorOf(column);
-            const double px = anchor + 0.5;
-            u = Fixed(m.ux * px + m.uy * py + m.u0 - shift) + (column - anchor) * du;
-            v = Fixed(m.vx * px + m.vy * py + m.v0 - shift) + (column - anchor) * dv;
-        }
-        PremultipliedColor color;
-        const int64_t ui = u >> 16, vi = v >> 16;
-        if (!paint.smooth) {
-            const uint8_t* p = at(Fold(ui, w, paint.repeat), Fold(vi, h, paint.repeat));
-            color = {p[0], p[1], p[2], p[3]};
+        const int anchor = AnchorOf(column);
+        const double px = anchor + 0.5;
+        int64_t u = Fixed(m.ux * px + m.uy * py + m.u0 - shift) + (column - anchor) * du;
+        int64_t v = Fixed(m.vx * px + m.vy * py + m.v0 - shift) + (column - anchor) * dv;
+        const int end = std::min(length, i + anchor + kAnchorEvery - column);
+        PremultipliedColor* out = colors + i;
+        // Positions move in a straight line, so the run's ends bound all of them: a run that
+        // stays within the bitmap needs no folding at its edges.
+        const int64_t lastU = u + (end - 1 - i) * du, lastV = v + (end - 1 - i) * dv;
+        if (std::min(u, lastU) >= 0 && (std::max(u, lastU) >> 16) + reach < w &&
+            std::min(v, lastV) >= 0 && (std::max(v, lastV) >> 16) + reach < h) {
+            if (paint.smooth) {
+                SampleSmoothRun(pixels, w, u, v, du, dv, end - i, out);
+            } else {
+                SampleNearestRun(pixels, w, u, v, du, dv, end - i, out);
+            }
         } else {
-            const uint32_t fx = static_cast<uint32_t>(u >> 8) & 0xff;
-            const uint32_t fy = static_cast<uint32_t>(v >> 8) & 0xff;
-            const int xa = Fold(ui, w, paint.repeat), xb = Fold(ui + 1, w, paint.repeat);
-            const int ya = Fold(vi, h, paint.repeat), yb = Fold(vi + 1, h, paint.repeat);
-            uint32_t p00, p10, p01, p11;
-            std::memcpy(&p00, at(xa, ya), 4);
-            std::memcpy(&p10, at(xb, ya), 4);
-            std::memcpy(&p01, at(xa, yb), 4);
-            std::memcpy(&p11, at(xb, yb), 4);
-            // Two channels at a time in 16-bit lanes: weights of 8 bits keep each lane in range.
-            constexpr uint32_t kEven = 0x00ff00ff;
-            const auto mix = [](uint32_t a, uint32_t b, uint32_t f) {
-                const uint32_t ae = a & kEven, ao = (a >> 8) & kEven;
-                const uint32_t be = b & kEven, bo = (b >> 8) & kEven;
-                constexpr uint32_t kHalf = 0x00800080;
-                const uint32_t e = ((ae * (256 - f) + be * f + kHalf) >> 8) & kEven;
-                const uint32_t o = ((ao * (256 - f) + bo * f + kHalf) >> 8) & kEven;
-                return e | o << 8;
-            };
-            const uint32_t mixed = mix(mix(p00, p10, fx), mix(p01, p11, fx), fy);
-            uint8_t out[4];
-            std::memcpy(out, &mixed, 4);
-            color = {out[0], out[1], out[2], out[3]};
+            for (int k = 0; k < end - i; ++k, u += du, v += dv) {
+                const int64_t ui = u >> 16, vi = v >> 16;
+                uint32_t word;
+                if (!paint.smooth) {
+                    std::memcpy(&word, at(Fold(ui, w, paint.repeat), Fold(vi, h, paint.repeat)), 4);
+                } else {
+                    const int xa = Fold(ui, w, paint.repeat), xb = Fold(ui + 1, w, paint.repeat);
+                    const int ya = Fold(vi, h, paint.repeat), yb = Fold(vi + 1, h, paint.repeat);
+                    word = SmoothWord(at(xa, ya), at(xb, ya), at(xa, yb), at(xb, yb),
+                                      static_cast<uint32_t>(u >> 8) & 0xff,
+                                      static_cast<uint32_t>(v >> 8) & 0xff);
+                }
+                out[k] = ColorOfWord(word);
+            }
         }
-        if (!paint.plainColors) color = TransformedPremultiplied(color, paint.colors);
-        take(i, color);
+        if (transformed && !paint.plainColors) {
+            for (PremultipliedColor* c = out; c < colors + end; ++c) {
+                *c = TransformedByTables(*c, paint, straight);
+            }
+        }
+        i = end;
     }
 }
 
@@ -234,7 +261,6 @@ template <class Take>
 void ShadeGradientEach(const Paint& paint, int x, int y, int length, Take take) {
     switch (paint.kind) {
         case Paint::Kind::Bitmap:
-            ShadeBitmapEach(paint, x, y, length, take);
             break;
         case Paint::Kind::Solid:
             for (int i = 0; i < length; ++i) take(i, paint.color);
@@ -298,7 +324,8 @@ bool MakePaint(const FillStyle& style, const Matrix& toDevice, const ColorTransf
 
 bool IsBitmap(FillKind kind) {
     return kind == FillKind::RepeatingBitmap || kind == FillKind::ClippedBitmap ||
-           kind == FillKind::NonSmoothedRepeatingBitmap || kind == FillKind::NonSmoothedClippedBitmap;
+           kind == FillKind::NonSmoothedRepeatingBitmap ||
+           kind == FillKind::NonSmoothedClippedBitmap;
 }
 
 bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix& toDevice,
@@ -320,6 +347,21 @@ bool MakeBitmapPaint(const FillStyle& style, const Bitmap* bitmap, const Matrix&
     paint.plainColors = std::equal(transform.mul, transform.mul + 4, ColorTransform{}.mul) &&
                         std::equal(transform.add, transform.add + 4, ColorTransform{}.add);
     paint.antiAliased = antiAliased;
+    if (!paint.plainColors) {
+        // Each channel's outcome depends on its own straight value alone: worked out once for
+        // the paint rather than once a pixel.
+        for (int v = 0; v < 256; ++v) {
+            const uint8_t u = static_cast<uint8_t>(v);
+            const Rgba out = Transformed({u, u, u, u}, transform);
+            paint.ramp[static_cast<size_t>(v)] = {out.r, out.g, out.b, out.a};
+        }
+        const uint32_t opaqueAlpha = paint.ramp[255].a;
+        for (size_t v = 0; v < 256; ++v) {
+            paint.opaque[0][v] = static_cast<uint8_t>(MulDiv255(paint.ramp[v].r, opaqueAlpha));
+            paint.opaque[1][v] = static_cast<uint8_t>(MulDiv255(paint.ramp[v].g, opaqueAlpha));
+            paint.opaque[2][v] = static_cast<uint8_t>(MulDiv255(paint.ramp[v].b, opaqueAlpha));
+        }
+    }
     return true;
 }
 
@@ -352,20 +394,61 @@ void PlacePaint(const FillStyle& style, const Matrix& toDevice, Paint& paint) {
     }
 }
 
+// Spans of gradient covered whole from this many pixels are laid a stretch at a time.
+constexpr int kWholeSpanAtLeast = 8;
+
 void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* coverage,
              const SpanOutput& out) {
     if (paint.kind == Paint::Kind::Solid) {
         AddSolidSpan(paint.color, length, coverage, out);
         return;
     }
-    ShadeGradientEach(paint, x, y, length, [&](int i, PremultipliedColor color) {
-        Deposit(out, i, color, coverage ? coverage[i] : 255);
-    });
+    // A gradient's short or partly covered span is laid as it is shaded, pixel by pixel: detailed
+    // art meets thousands of them, a few pixels each.
+    if (paint.kind != Paint::Kind::Bitmap &&
+        (coverage || !out.pixels || out.clip || length < kWholeSpanAtLeast)) {
+        ShadeGradientEach(paint, x, y, length, [&](int i, PremultipliedColor color) {
+            Deposit(out, i, color, coverage ? coverage[i] : 255);
+        });
+        return;
+    }
+    // Others are shaded a stretch at a time and laid as shaded spans are, several pixels a step:
+    // a pixel's colour depends on its column alone, so stretches give what the whole span would.
+    constexpr int kStretch = 128;
+    PremultipliedColor colors[kStretch];
+    for (int at = 0; at < length; at += kStretch) {
+        const int n = std::min(kStretch, length - at);
+        ShadeSpan(paint, x + at, y, n, colors);
+        SpanOutput part;
+        part.sums = out.sums + at;
+        part.pixels = out.pixels ? out.pixels + 4 * at : nullptr;
+        part.clip = out.clip ? out.clip + at : nullptr;
+        AddShadedSpan(colors, n, coverage ? coverage + at : nullptr, part);
+    }
 }
 
 void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors) {
+    if (paint.kind == Paint::Kind::Bitmap) {
+        ShadeBitmapSpan(paint, x, y, length, colors, true);
+        return;
+    }
     ShadeGradientEach(paint, x, y, length,
                       [colors](int i, PremultipliedColor color) { colors[i] = color; });
+}
+
+void ShadeSpanUntransformed(const Paint& paint, int x, int y, int length,
+                            PremultipliedColor* colors) {
+    if (paint.kind == Paint::Kind::Bitmap) {
+        ShadeBitmapSpan(paint, x, y, length, colors, false);
+    } else {
+        ShadeSpan(paint, x, y, length, colors);
+    }
+}
+
+void TransformShades(const Paint& paint, PremultipliedColor* colors, int length) {
+    if (paint.kind != Paint::Kind::Bitmap || paint.plainColors) return;
+    const StraightTable& straight = Straightened();
+    for (int i = 0; i < length; ++i) colors[i] = TransformedByTables(colors[i], paint, straight);
 }
 
 PremultipliedColor ShadePixel(const Paint& paint, int x, int y) {
@@ -398,6 +481,10 @@ PremultipliedColor ShadePixel(const Paint& paint, int x, int y) {
 
 void AddShadedSpan(const PremultipliedColor* colors, int length, const uint8_t* coverage,
                    const SpanOutput& out) {
+    if (!coverage && out.pixels && !out.clip) {
+        OverRow(colors, out.pixels, length);
+        return;
+    }
     for (int i = 0; i < length; ++i) Deposit(out, i, colors[i], coverage ? coverage[i] : 255);
 }
 

@@ -42,9 +42,15 @@ struct Paint {
     PixelMapping mapping;
     double focal = 0;  // focal point on the u axis, -1..1
     const Bitmap* bitmap = nullptr;
-    std::array<bool, 256> jumps;               // no blending from entry i to i + 1
-    std::array<PremultipliedColor, 256> ramp;  // gradients
+    std::array<bool, 256> jumps;  // no blending from entry i to i + 1
+    // Gradients: the colour of each step of the ramp. Bitmaps under a colour transform: what
+    // the transform makes of each straight value of each channel, red of ramp[v].r and so on.
+    std::array<PremultipliedColor, 256> ramp;
     ColorTransform colors;
+    // Bitmaps under a colour transform: what it makes of each value of an opaque pixel's red,
+    // green and blue, premultiplied by what it makes of the opaque alpha; photographs are
+    // mostly opaque pixels.
+    std::array<std::array<uint8_t, 256>, 3> opaque;
 };
 
 // Prepares `paint` for `style` drawn with `toDevice` (the fill's shape space to device pixels)
@@ -84,6 +90,11 @@ void AddSpan(const Paint& paint, int x, int y, int length, const uint8_t* covera
 // The colour `paint` gives each of `length` pixels of row `y` from column `x`: what AddSpan
 // lays, worked out once so that it can be laid again (AddShadedSpan) while nothing changes.
 void ShadeSpan(const Paint& paint, int x, int y, int length, PremultipliedColor* colors);
+// ShadeSpan of a bitmap paint as if it had no colour transform, and the paint's transform
+// applied to colours so shaded: together, ShadeSpan. Other paints shade as ShadeSpan does.
+void ShadeSpanUntransformed(const Paint& paint, int x, int y, int length,
+                            PremultipliedColor* colors);
+void TransformShades(const Paint& paint, PremultipliedColor* colors, int length);
 // ShadeSpan of the one pixel (x, y).
 PremultipliedColor ShadePixel(const Paint& paint, int x, int y);
 // AddSpan with each pixel's colour given.

@@ -1,9 +1,11 @@
 #include "movie/render/layer_blend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "movie/paint/paint.h"
+#include "movie/paint/pixel_rows.h"
 
 namespace movie {
 
@@ -84,6 +86,12 @@ bool NeedsLayer(BlendMode mode, bool insideLayer) {
 
 void CompositeLayer(const Image& layer, Image& under, PixelBox box, BlendMode mode) {
     const Blend blend = BlendOf(mode);
+    if (mode == BlendMode::Normal || mode == BlendMode::Layer) {
+        for (int y = box.y0; y < box.y1; ++y) {
+            OverRowHeld(layer.Pixel(box.x0, y), under.Pixel(box.x0, y), box.x1 - box.x0);
+        }
+        return;
+    }
     for (int y = box.y0; y < box.y1; ++y) {
         const uint8_t* s = layer.Pixel(box.x0, y);
         uint8_t* d = under.Pixel(box.x0, y);
@@ -111,26 +119,41 @@ void CompositeLayer(const Image& layer, Image& under, PixelBox box, BlendMode mo
     }
 }
 
-void TransformLayer(Image& layer, PixelBox box, const ColorTransform& transform) {
-    // What the transform makes of each channel's 256 values, worked out once for the layer.
-    uint8_t table[4][256];
-    for (int v = 0; v < 256; ++v) {
+namespace {
+
+// What the transform makes of each channel's 256 values.
+using ChannelTables = std::array<std::array<uint8_t, 256>, 4>;
+ChannelTables TablesOf(const ColorTransform& transform) {
+    ChannelTables table;
+    for (size_t v = 0; v < 256; ++v) {
         const uint8_t u = static_cast<uint8_t>(v);
         const Rgba out = Transformed({u, u, u, u}, transform);
         table[0][v] = out.r, table[1][v] = out.g, table[2][v] = out.b, table[3][v] = out.a;
     }
-    bool identity = true;
-    for (int v = 0; v < 256; ++v) {
-        for (const auto& channel : table) identity = identity && channel[v] == v;
-    }
-    if (identity) {
-        // Colour taken to straight alpha and back comes out as it went in, held to its alpha.
-        for (int y = box.y0; y < box.y1; ++y) {
-            uint8_t* px = layer.Pixel(box.x0, y);
-            for (int x = box.x0; x < box.x1; ++x, px += 4) {
-                for (int c = 0; c < 3; ++c) px[c] = std::min(px[c], px[3]);
-            }
+    return table;
+}
+
+bool Unchanged(const ChannelTables& table) {
+    for (size_t v = 0; v < 256; ++v) {
+        for (const auto& channel : table) {
+            if (channel[v] != v) return false;
         }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ChangesColors(const ColorTransform& transform) {
+    return !Unchanged(TablesOf(transform));
+}
+
+void TransformLayer(Image& layer, PixelBox box, const ColorTransform& transform) {
+    // Worked out once for the layer.
+    const ChannelTables table = TablesOf(transform);
+    if (Unchanged(table)) {
+        // Colour taken to straight alpha and back comes out as it went in, held to its alpha.
+        for (int y = box.y0; y < box.y1; ++y) HoldToAlpha(layer.Pixel(box.x0, y), box.x1 - box.x0);
         return;
     }
     for (int y = box.y0; y < box.y1; ++y) {

@@ -38,7 +38,11 @@ bool NeedsLayer(BlendMode mode, bool insideLayer);
 // Composites `box` of `layer` onto the same pixels of `under` by `mode`.
 void CompositeLayer(const Image& layer, Image& under, PixelBox box, BlendMode mode);
 
-// Applies `transform` to the straight colours of `box` of the premultiplied `layer`.
+// Whether `transform` changes any value of any channel.
+bool ChangesColors(const ColorTransform& transform);
+
+// Applies `transform` to the straight colours of `box` of the premultiplied `layer`; one that
+// changes nothing only holds each colour channel to its alpha (HoldToAlpha).
 void TransformLayer(Image& layer, PixelBox box, const ColorTransform& transform);
 
 }  // namespace movie

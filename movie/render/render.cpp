@@ -11,6 +11,7 @@
 
 #include "movie/filter/apply_filters.h"
 #include "movie/morph/morph_shape.h"
+#include "movie/paint/pixel_rows.h"
 #include "movie/render/layer_blend.h"
 #include "movie/render/render_shape.h"
 #include "movie/render/render_text.h"
@@ -288,57 +289,13 @@ ActiveMask FrameRenderer::BeginMask(const DisplayObject& object, const Matrix& t
     return mask;
 }
 
-bool AllOpaque(const uint8_t* rgba, int pixels) {
-    uint8_t all = 255;
-    for (int i = 0; i < pixels; ++i) all &= rgba[4 * i + 3];
-    return all == 255;
-}
-
-uint32_t Scale255(uint32_t value, uint32_t by) {
-    const uint32_t t = value * by + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
 void FrameRenderer::EndMask(const ActiveMask& mask) {
     if (mask.layer != nullptr) {
         Image& under = *mask.under;
         for (int y = mask.box.y0; y < mask.box.y1; ++y) {
             const uint8_t* cover = mask.coverage + static_cast<size_t>(y) * under.width;
-            const uint8_t* layerRow = mask.layer->Pixel(0, y);
-            uint8_t* underRow = under.Pixel(0, y);
-            for (int x = mask.box.x0; x < mask.box.x1; ++x) {
-                const uint8_t* from = layerRow + 4 * static_cast<size_t>(x);
-                uint8_t* to = underRow + 4 * static_cast<size_t>(x);
-                // Eight pixels at a time where the mask leaves them uncovered, or covers them
-                // whole over an opaque layer, which then simply replaces the picture.
-                if (x + 8 <= mask.box.x1) {
-                    uint64_t eight;
-                    std::memcpy(&eight, cover + x, 8);
-                    if (eight == 0) {
-                        x += 7;
-                        continue;
-                    }
-                    if (eight == ~uint64_t{0} && AllOpaque(from, 8)) {
-                        std::memcpy(to, from, 32);
-                        x += 7;
-                        continue;
-                    }
-                }
-                const uint32_t m = cover[x];
-                if (m == 0 || from[3] == 0) continue;
-                if ((m & from[3]) == 255) {
-                    std::copy(from, from + 4, to);
-                    continue;
-                }
-                // Premultiplied, so the layer's colour fades with its alpha.
-                const uint32_t a = Scale255(from[3], m);
-                const uint32_t keep = 255 - a;
-                for (int c = 0; c < 3; ++c) {
-                    to[c] = static_cast<uint8_t>(
-                        std::min<uint32_t>(255, Scale255(from[c], m) + Scale255(to[c], keep)));
-                }
-                to[3] = static_cast<uint8_t>(std::min<uint32_t>(255, a + Scale255(to[3], keep)));
-            }
+            MaskedOverRow(mask.layer->Pixel(mask.box.x0, y), cover + mask.box.x0,
+                          under.Pixel(mask.box.x0, y), mask.box.x1 - mask.box.x0);
         }
     }
     if (mask.pooled) {
@@ -474,15 +431,23 @@ bool FrameRenderer::DrawLayered(const DisplayObject& object, const Matrix& toDev
     picture_ = under;
     area_ = underArea;
     const PixelBox pixels{filtered.x0, filtered.y0, filtered.x1, filtered.y1};
+    // A transform that changes nothing only holds the filtered colours to their alpha: done row
+    // by row as the rows are laid, while each is still at hand, and only where they are laid.
+    const bool holdOnly = !filters.empty() && !ChangesColors(colors);
     if (!filters.empty()) {
         ApplyFilters(filters, filterScale, layer, pixels, filterScratch_);
-        TransformLayer(layer, pixels, colors);
+        if (!holdOnly) TransformLayer(layer, pixels, colors);
     }
     const Box onto{std::max(filtered.x0, area_.x0), std::max(filtered.y0, area_.y0),
                    std::min(filtered.x1, area_.x1), std::min(filtered.y1, area_.y1)};
-    if (!onto.Empty()) {
-        CompositeLayer(layer, *picture_, {onto.x0, onto.y0, onto.x1, onto.y1},
-                       mode == BlendMode::Layer ? BlendMode::Normal : mode);
+    const BlendMode laid = mode == BlendMode::Layer ? BlendMode::Normal : mode;
+    if (!onto.Empty() && holdOnly) {
+        for (int y = onto.y0; y < onto.y1; ++y) {
+            HoldToAlpha(layer.Pixel(onto.x0, y), onto.x1 - onto.x0);
+            CompositeLayer(layer, *picture_, {onto.x0, y, onto.x1, y + 1}, laid);
+        }
+    } else if (!onto.Empty()) {
+        CompositeLayer(layer, *picture_, {onto.x0, onto.y0, onto.x1, onto.y1}, laid);
     }
     --layersInUse_;
     return true;

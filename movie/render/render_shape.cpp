@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "movie/render/flatten.h"
-#include "movie/transform.h"
 #include "movie/render/stroke.h"
+#include "movie/transform.h"
 
 namespace movie {
 
@@ -273,8 +273,15 @@ void ShapeDrawer::DrawKept(const Shape& shape, KeptShape& kept, const Matrix& to
         shadesFrom_ = nullptr;
         shadesInto_ = nullptr;
         shadesAt_ = 0;
+        bool onlyBitmaps = true;
+        for (uint32_t s = 0; s < std::max(styles, 1u); ++s) {
+            const Paint* shaded = stylePaints_[s].gradient;
+            onlyBitmaps = onlyBitmaps && (!shaded || shaded->kind == Paint::Kind::Bitmap);
+        }
+        shadesUntransformed_ = onlyBitmaps;
         if (gradientsUsed_ > 0 && !sweep.shadesTooBig) {
-            if (sweep.shaded && SameColors(sweep.shadedWith, colors)) {
+            if (sweep.shaded && sweep.untransformed == onlyBitmaps &&
+                (onlyBitmaps || SameColors(sweep.shadedWith, colors))) {
                 shadesFrom_ = sweep.shades.data();
             } else {
                 keptBytes_ -=
@@ -294,6 +301,7 @@ void ShapeDrawer::DrawKept(const Shape& shape, KeptShape& kept, const Matrix& to
                 keptBytes_ += bytes;
                 sweep.shaded = true;
                 sweep.shadedWith = colors;
+                sweep.untransformed = onlyBitmaps;
             }
         }
         shadesFrom_ = nullptr;
@@ -311,7 +319,8 @@ bool ShapeDrawer::FillPaint(const FillStyle& style, const Matrix& toDevice,
 }
 
 bool ShapeDrawer::PaintOfStyle(const FillStyle& style, const Matrix& toDevice,
-                               const ColorTransform& colors, const DrawTarget& target, Paint& paint) {
+                               const ColorTransform& colors, const DrawTarget& target,
+                               Paint& paint) {
     if (!IsBitmap(style.kind)) return MakePaint(style, toDevice, colors, paint, target.antiAliased);
     const Character* found = target.movie ? target.movie->Find(style.bitmapId) : nullptr;
     const Bitmap* bitmap = found ? std::get_if<Bitmap>(found) : nullptr;
@@ -617,6 +626,26 @@ void ShapeDrawer::StrokeCollected(const LineStyle& style, double width, double t
     }
 }
 
+void ShapeDrawer::LayShades(const Paint& paint, const PremultipliedColor* shades, int length,
+                            const uint8_t* coverage, const SpanOutput& out) const {
+    if (!shadesUntransformed_ || paint.kind != Paint::Kind::Bitmap || paint.plainColors) {
+        AddShadedSpan(shades, length, coverage, out);
+        return;
+    }
+    constexpr int kStretch = 128;
+    PremultipliedColor colors[kStretch];
+    for (int at = 0; at < length; at += kStretch) {
+        const int n = std::min(kStretch, length - at);
+        std::copy(shades + at, shades + at + n, colors);
+        TransformShades(paint, colors, n);
+        SpanOutput part;
+        part.sums = out.sums + at;
+        part.pixels = out.pixels ? out.pixels + 4 * at : nullptr;
+        part.clip = out.clip ? out.clip + at : nullptr;
+        AddShadedSpan(colors, n, coverage ? coverage + at : nullptr, part);
+    }
+}
+
 void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
                        const KeptSweep* kept) {
     if ((kept ? kept->spans.empty() : raster_.Empty()) || styles == 0) return;
@@ -644,13 +673,19 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
         if (!paint.gradient) {
             AddSolidSpan(paint.color, length, whole ? nullptr : coverage, out);
         } else if (shadesFrom_) {
-            AddShadedSpan(shadesFrom_ + shadesAt_, length, whole ? nullptr : coverage, out);
+            LayShades(*paint.gradient, shadesFrom_ + shadesAt_, length, whole ? nullptr : coverage,
+                      out);
             shadesAt_ += static_cast<size_t>(length);
         } else if (shadesInto_) {
             const size_t at = shadesInto_->size();
             shadesInto_->resize(at + static_cast<size_t>(length));
-            ShadeSpan(*paint.gradient, x, y, length, shadesInto_->data() + at);
-            AddShadedSpan(shadesInto_->data() + at, length, whole ? nullptr : coverage, out);
+            if (shadesUntransformed_) {
+                ShadeSpanUntransformed(*paint.gradient, x, y, length, shadesInto_->data() + at);
+            } else {
+                ShadeSpan(*paint.gradient, x, y, length, shadesInto_->data() + at);
+            }
+            LayShades(*paint.gradient, shadesInto_->data() + at, length, whole ? nullptr : coverage,
+                      out);
         } else {
             AddSpan(*paint.gradient, x, y, length, whole ? nullptr : coverage, out);
         }
@@ -734,7 +769,8 @@ void ShapeDrawer::Fill(FillRule rule, uint32_t styles, const DrawTarget& target,
             const Paint* gradient = stylePaints_[style].gradient;
             if (!gradient) return;
             const char* bytes = reinterpret_cast<const char*>(gradient);
-            for (size_t at = 0; at < sizeof(Paint); at += 64) __builtin_prefetch(bytes + at);
+            for (size_t at = 0; at < offsetof(Paint, opaque); at += 64)
+                __builtin_prefetch(bytes + at);
         };
         raster_.SweepPixels(rule, styles, whole, shared, meet);
         return;
@@ -857,7 +893,7 @@ void ShapeDrawer::FillLayer(FillRule rule, uint32_t styles) {
         const Paint* gradient = stylePaints_[style].gradient;
         if (!gradient) return;
         const char* bytes = reinterpret_cast<const char*>(gradient);
-        for (size_t at = 0; at < sizeof(Paint); at += 64) __builtin_prefetch(bytes + at);
+        for (size_t at = 0; at < offsetof(Paint, opaque); at += 64) __builtin_prefetch(bytes + at);
     };
     // Rows whose part within the layer's box is covered, and pixels covered, are passed over.
     struct Hidden {

@@ -87,10 +87,13 @@ class ShapeDrawer {
         std::vector<KeptSpan> spans;
         std::vector<uint8_t> coverage;
         // The colours of its gradient styles' pixels, in the order of the spans, as the colour
-        // transform `shadedWith` gave them; valid while that transform holds.
+        // transform `shadedWith` gave them; valid while that transform holds. A sweep whose
+        // shaded styles are all bitmaps keeps the bitmaps' own colours instead (`untransformed`),
+        // valid under any transform: a photograph faded from frame to frame is read once.
         std::vector<PremultipliedColor> shades;
         ColorTransform shadedWith;
         bool shaded = false;
+        bool untransformed = false;
         bool shadesTooBig = false;
         size_t Bytes() const {
             return spans.size() * sizeof(KeptSpan) + coverage.size() +
@@ -177,6 +180,11 @@ class ShapeDrawer {
     const PremultipliedColor* shadesFrom_ = nullptr;
     std::vector<PremultipliedColor>* shadesInto_ = nullptr;
     size_t shadesAt_ = 0;
+    // The shades are bitmap colours before the colour transform, applied as they are laid.
+    bool shadesUntransformed_ = false;
+    // Lays kept or freshly kept shades of `paint`, the transform applied where it is owed.
+    void LayShades(const Paint& paint, const PremultipliedColor* shades, int length,
+                   const uint8_t* coverage, const SpanOutput& out) const;
     // Starts keeping the coverage of the sweep about to be made, when a shape is being kept.
     KeptSweep* StartKeeping(uint32_t line);
 

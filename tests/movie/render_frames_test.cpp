@@ -141,6 +141,64 @@ Image RenderedFresh(const Scene& scene, int width, int height, Quality quality) 
     return image;
 }
 
+// Bitmaps drawn in place frame after frame keep the colours they read, before any colour
+// transform: each frame, as the transform fades and tints them, must look as if drawn afresh;
+// so must a bitmap sharing its sweep with a gradient, whose colours are kept after it.
+TEST(RenderFrames, BitmapsRedrawnUnderChangingTransformsLookAsIfDrawnAfresh) {
+    Bitmap bitmap;
+    bitmap.width = 7;
+    bitmap.height = 5;
+    auto pixels = std::make_shared<std::vector<uint8_t>>();
+    for (int i = 0; i < bitmap.width * bitmap.height; ++i) {
+        const uint8_t a = i % 3 ? 255 : static_cast<uint8_t>(60 + i * 5);
+        pixels->insert(pixels->end(), {static_cast<uint8_t>(i * 37 % (a + 1)),
+                                       static_cast<uint8_t>(i * 91 % (a + 1)),
+                                       static_cast<uint8_t>(i * 13 % (a + 1)), a});
+    }
+    bitmap.pixels = pixels;
+    Scene scene(60, 40);
+    scene.Add(bitmap);
+    const auto bitmapFill = [](FillKind kind, double scale, double x) {
+        FillStyle f;
+        f.kind = kind;
+        f.bitmapId = 1;
+        f.matrix = {20 * scale, 0, 0, 20 * scale, 20 * x, 0};
+        return f;
+    };
+    // Smoothed and not beside a solid strip; and a bitmap beside a gradient.
+    Shape photos;
+    photos.fills = {bitmapFill(FillKind::ClippedBitmap, 4.5, 0),
+                    bitmapFill(FillKind::NonSmoothedRepeatingBitmap, 2.5, 25), Solid(kBlue)};
+    photos.groups.push_back({3, 0});
+    AddPolygon(photos, {{0, 0}, {25, 0}, {25, 25}, {0, 25}}, 0, 1);
+    AddPolygon(photos, {{25, 0}, {50, 0}, {50, 25}, {25, 25}}, 0, 2);
+    AddPolygon(photos, {{50, 0}, {60, 0}, {60, 25}, {50, 25}}, 0, 3);
+    Shape mixed;
+    FillStyle gradient;
+    gradient.kind = FillKind::LinearGradient;
+    gradient.gradient.stops = {{0, kRed}, {255, {0, 0, 255, 128}}};
+    gradient.matrix = {Tw(30) / 32768.0, 0, 0, Tw(30) / 32768.0, 20 * 45.0, 20 * 32.0};
+    mixed.fills = {bitmapFill(FillKind::RepeatingBitmap, 3, 0), gradient};
+    mixed.groups.push_back({2, 0});
+    AddPolygon(mixed, {{0, 25}, {30, 25}, {30, 40}, {0, 40}}, 0, 1);
+    AddPolygon(mixed, {{30, 25}, {60, 25}, {60, 40}, {30, 40}}, 0, 2);
+    DisplayObject& top = scene.Place(1, scene.Add(photos));
+    DisplayObject& bottom = scene.Place(2, scene.Add(mixed));
+    for (int frame = 0; frame < 3 * kRedraws; ++frame) {
+        // A new transform every other frame, so that kept colours are both made and used.
+        const int step = frame / 2;
+        ColorTransform fade;
+        fade.mul[3] = 0.25 + 0.125 * (step % 5);
+        fade.mul[0] = 1 - 0.0625 * step;
+        fade.add[1] = 8.0 * step - 20;
+        top.colorTransform = fade;
+        bottom.colorTransform = step % 3 ? fade : ColorTransform{};
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        ASSERT_EQ(scene.Render(60, 40, Quality::High).rgba,
+                  RenderedFresh(scene, 60, 40, Quality::High).rgba);
+    }
+}
+
 // A shape of curved cells, half of them gradients, every edge between two fills.
 Shape CurvedCells() {
     Shape s;
