@@ -3,6 +3,7 @@
 // numbering, playback, settings and placement. A front end only shows the frame, runs a timer
 // at the interval asked for, and places itself.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,7 +77,16 @@ class FlashControlBase : public FlashControl {
     virtual void PlacementChanged() {}
 
   private:
-    movie::MoviePlayer player_;
+    // Scripts of a frame that run past this are stopped, so that the window hosting the control
+    // answers input within a fraction of a second whatever a movie's scripts do.
+    static constexpr std::chrono::milliseconds kScriptTimePerFrame{250};
+    static movie::script::ScriptLimits WindowScriptLimits() {
+        movie::script::ScriptLimits limits;
+        limits.maxTimePerFrame = kScriptTimePerFrame;
+        return limits;
+    }
+
+    movie::MoviePlayer player_{movie::TimelineLimits{}, WindowScriptLimits()};
     // Drawing machinery, not state the control shows: its threads start with the first frame
     // drawn.
     int drawingThreads_ = movie::DrawingThreads();
