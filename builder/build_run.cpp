@@ -55,6 +55,10 @@ void DeleteMovie(const BuildRunControls& c, int row) {
 
 }  // namespace
 
+std::wstring FailedText(const std::wstring& cause) {
+    return cause.empty() ? std::wstring(kStatusFailed) : kStatusFailed + (L"：" + cause);
+}
+
 std::wstring ItemCountText(int n) {
     return L"共有 " + std::to_wstring(n) + L" 个项目";
 }
@@ -78,7 +82,8 @@ void RunBuild(const BuildRunControls& c) {
         c.pbrMain.SetValue(i);
         c.lvwFiles.SetText(i, kStatusConverting);
         const varnex::Result built = BuildRow(c, writer, i);
-        c.lvwFiles.SetText(i, built ? kStatusDone : kStatusFailed);
+        // The run has no message of its own for a row that failed: its status gives the cause.
+        c.lvwFiles.SetText(i, built ? std::wstring(kStatusDone) : FailedText(built.reason));
         if (built && c.chkDel.Checked()) DeleteMovie(c, i);
     }
 

@@ -26,6 +26,9 @@ inline constexpr wchar_t kStatusConverting[] = L"转换中";
 inline constexpr wchar_t kStatusDone[] = L"成功";
 inline constexpr wchar_t kStatusFailed[] = L"失败";
 
+// A failed row's status: "失败" and, after a colon, the cause, which names the file.
+std::wstring FailedText(const std::wstring& cause);
+
 inline constexpr wchar_t kWindowTitle[] = L"屏幕保护程序生成";
 inline constexpr wchar_t kFinishedText[] =
     L"转换完成！现在您可以用选择相应的项预览生成的屏幕保护程序！";

@@ -8,6 +8,10 @@ int16_t FrameNumber(const std::wstring& text) {
     return varnex::WholeInt16(varnex::LenientNumber(text)).value_or(0);
 }
 
+std::wstring FailedText(const std::wstring& cause) {
+    return cause.empty() ? std::wstring(kStatusFailed) : kStatusFailed + (L"：" + cause);
+}
+
 std::wstring ItemCountText(int n) {
     return L"共有 " + std::to_wstring(n) + L" 个项目";
 }

@@ -18,6 +18,9 @@ inline constexpr wchar_t kStatusCapturing[] = L"截取中...";
 inline constexpr wchar_t kStatusDone[] = L"成功";
 inline constexpr wchar_t kStatusFailed[] = L"失败";
 
+// A failed row's status: "失败" and, after a colon, the cause, which names the file.
+std::wstring FailedText(const std::wstring& cause);
+
 // The frame number a text stands for: its leading number rounded half to even, as a 16-bit
 // signed value; 0 when it has none or the number does not fit.
 int16_t FrameNumber(const std::wstring& text);

@@ -47,7 +47,9 @@ void RunCapture(const CaptureRunControls& c) {
         const RowOutcome outcome = CaptureRow(c.camera, ReadRow(c, i), [&c] { c.pump.DoEvents(); });
         snapshots = std::min(kMaxSnapshots, snapshots + outcome.written);
         if (i <= c.lvwFiles.Count()) {
-            c.lvwFiles.SetText(i, outcome.complete ? kStatusDone : kStatusFailed);
+            // The run reports no failure by a message: the row's status gives its cause.
+            c.lvwFiles.SetText(
+                i, outcome.complete ? std::wstring(kStatusDone) : FailedText(outcome.problem));
         }
     }
 

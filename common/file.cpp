@@ -35,6 +35,20 @@ Result File::Failure(const wchar_t* what, int errorNumber) const {
                            SystemErrorText(errorNumber));
 }
 
+// A write that stopped on a full disk is not always reported as one: a C library that sees the
+// system take part of a write without an error sets "invalid argument". The rest, written once
+// more, meets the disk's own error. The file is given up either way: what the first try left in
+// it is not known.
+int File::WriteError(const void* rest, size_t size) {
+    const int error = errno ? errno : EIO;
+    if (error == ENOSPC || !stream_) return error;
+    errno = 0;
+    std::clearerr(stream_);
+    const bool again =
+        size > 0 ? std::fwrite(rest, 1, size, stream_) == size : std::fflush(stream_) == 0;
+    return !again && errno == ENOSPC ? ENOSPC : error;
+}
+
 Result File::Open(const std::wstring& path, FileAccess access, const std::wstring& shownName) {
     if (stream_) {
         std::fclose(stream_);
@@ -93,8 +107,10 @@ Result File::Write(const void* data, size_t count) {
         return Failure(L"cannot write", refused);
     }
     errno = 0;
-    if (std::fwrite(data, 1, count, stream_) == count) return Result::Success();
-    return Failure(L"cannot write", errno ? errno : EIO);
+    const size_t written = std::fwrite(data, 1, count, stream_);
+    if (written == count) return Result::Success();
+    return Failure(L"cannot write",
+                   WriteError(static_cast<const char*>(data) + written, count - written));
 }
 
 Result File::CopyFrom(File& source, uint64_t count, std::span<uint8_t> buffer) {
@@ -148,7 +164,7 @@ Result File::Flush() {
         return Failure(L"cannot write", refused);
     }
     errno = 0;
-    if (std::fflush(stream_) != 0) return Failure(L"cannot write", errno ? errno : EIO);
+    if (std::fflush(stream_) != 0) return Failure(L"cannot write", WriteError(nullptr, 0));
     return Result::Success();
 }
 

@@ -47,6 +47,8 @@ class File {
     friend class ReplacingFile;
 
     Result Failure(const wchar_t* what, int errorNumber) const;
+    // The error of a write or flush that failed, `rest` being the `size` bytes it did not write.
+    int WriteError(const void* rest, size_t size);
     // Closes a flushed file.
     Result Release();
 

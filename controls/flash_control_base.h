@@ -3,6 +3,7 @@
 // numbering, playback, settings and placement. A front end only shows the frame, runs a timer
 // at the interval asked for, and places itself.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,11 +94,20 @@ class FlashControlBase : public FlashControl {
     virtual void PlacementChanged() {}
 
   private:
+    // Scripts of a frame that run past this are stopped, so that the window hosting the control
+    // answers input within a fraction of a second whatever a movie's scripts do.
+    static constexpr std::chrono::milliseconds kScriptTimePerFrame{250};
+    static movie::script::ScriptLimits WindowScriptLimits() {
+        movie::script::ScriptLimits limits;
+        limits.maxTimePerFrame = kScriptTimePerFrame;
+        return limits;
+    }
+
     void StartAudioIfWanted();
     // What the output's thread asks for.
     void PullSound(std::span<int16_t> stereo);
 
-    movie::MoviePlayer player_;
+    movie::MoviePlayer player_{movie::TimelineLimits{}, WindowScriptLimits()};
     // Held by the output's thread while it mixes and by a load while it swaps the movie: the
     // mixer keeps its own lock for everything else.
     std::mutex soundMutex_;

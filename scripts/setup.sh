@@ -10,6 +10,7 @@ packages=(
   wine wine32:i386 wine64 g++-mingw-w64-x86-64-posix xvfb xdotool x11-utils fonts-wqy-microhei imagemagick
   nsis time coreutils ccache
   lame  # tests only: encodes the MP3 the sound tests decode
+  xrestop  # bench/wine_soak.sh only: the X resources a playing screensaver holds
 )
 
 sudo_if_needed() {

@@ -94,8 +94,12 @@ void Splitter::cmdUnsplit_Click() {
         return;
     }
     constexpr int16_t kWriteToOutputBox = 0;
-    if (!splite::JoinFile(indexName, kWriteToOutputBox, txtOutputFile.Text())) {
-        ShowUnknownError();
+    const varnex::Result joined =
+        splite::JoinFile(indexName, kWriteToOutputBox, txtOutputFile.Text());
+    if (!joined) {
+        // The window has no message of its own for a join that failed: its cause is shown, which
+        // names the file and what the system said of it.
+        messages_.Show(joined.reason, L"Error!", MessageIcon::Stop);
         return;
     }
     messages_.Show(L"Incorporated, Please check!", L"OK!", MessageIcon::Exclamation);

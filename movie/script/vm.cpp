@@ -95,7 +95,10 @@ Vm::~Vm() = default;
 
 void Vm::Count(uint64_t actions) {
     actionsThisFrame_ += actions;
-    if (actionsThisFrame_ > limits_.maxActionsPerFrame) {
+    // The clock is read once for every few thousand actions, or as a block ends.
+    const bool overTime = limits_.maxTimePerFrame.count() > 0 &&
+                          std::chrono::steady_clock::now() - frameStart_ > limits_.maxTimePerFrame;
+    if (actionsThisFrame_ > limits_.maxActionsPerFrame || overTime) {
         aborted_ = true;
         throw ScriptAbort{"the scripts of this frame ran too long"};
     }

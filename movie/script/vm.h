@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,10 @@ namespace movie::script {
 // Bounds on what one movie's scripts may do: a script past them is stopped, the movie goes on.
 struct ScriptLimits {
     uint64_t maxActionsPerFrame = 50'000'000;  // actions run in one frame, all scripts together
+    // Time the scripts of one frame may take, all together; zero for no bound. A host that must
+    // keep a window answering sets one: the count of actions alone lets a slow machine spend
+    // seconds on one frame, and input waits until the frame is done.
+    std::chrono::microseconds maxTimePerFrame{0};
     // Levels of scripts running inside scripts, the outermost action list counted: calls,
     // handlers, frames a script runs. The player stops a runaway recursion at 256; a movie
     // may ask for fewer.
@@ -224,6 +229,7 @@ class Vm {
     // stack is not there for the next.
     void NewFrame() {
         actionsThisFrame_ = 0;
+        frameStart_ = std::chrono::steady_clock::now();
         aborted_ = false;
         sharedStack.clear();
     }
@@ -336,6 +342,7 @@ class Vm {
     uint32_t nesting_ = 0;           // levels held now
     uintptr_t stackBase_ = 0;        // the native stack where the outermost level began
     uint64_t actionsThisFrame_ = 0;
+    std::chrono::steady_clock::time_point frameStart_ = std::chrono::steady_clock::now();
     bool aborted_ = false;
     uint64_t clipsRemoved_ = 0;
     std::vector<Value*> tempRoots_;

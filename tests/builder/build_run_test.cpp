@@ -22,6 +22,11 @@ const std::wstring kConverting = L"转换中";
 const std::wstring kDone = L"成功";
 const std::wstring kFailed = L"失败";
 
+// A row's status up to the cause that a failed row gives after a colon.
+std::wstring StatusWord(const std::wstring& text) {
+    return text.substr(0, text.find(L'：'));
+}
+
 std::vector<uint8_t> Trailer() {
     std::vector<uint8_t> t(47, 0);
     t[0] = 0x01;
@@ -140,7 +145,11 @@ TEST_F(BuildRunTest, DeletesOnlyMoviesWhoseScreensaverWasWritten) {
     Run();
 
     const std::vector<std::wstring> expected = {kDone, kFailed, kFailed, kDone, kDone, kReady};
-    for (int row = 1; row <= 6; ++row) EXPECT_EQ(list.Text(row), expected[row - 1]) << row;
+    for (int row = 1; row <= 6; ++row)
+        EXPECT_EQ(StatusWord(list.Text(row)), expected[row - 1]) << row;
+    // A failed row names what it could not use.
+    EXPECT_NE(list.Text(2).find(L"stays.scr"), std::wstring::npos);
+    EXPECT_NE(list.Text(3).find(L"missing.swf"), std::wstring::npos);
     EXPECT_FALSE(fs::exists(builder::FilePath(good)));
     EXPECT_FALSE(fs::exists(builder::FilePath(empty)));
     EXPECT_EQ(Bytes(unwritable), (std::vector<uint8_t>{4, 5}));
@@ -196,7 +205,7 @@ TEST_F(BuildRunTest, ABrokenPlayerResourceFailsEveryRowAndLosesNothing) {
         std::ofstream(builder::FilePath(target)) << "earlier";
         AddRow(movie, target);
         Run();
-        EXPECT_EQ(list.Text(1), kFailed) << what;
+        EXPECT_EQ(StatusWord(list.Text(1)), kFailed) << what;
         EXPECT_EQ(Bytes(movie), (std::vector<uint8_t>{1, 2})) << what;
         EXPECT_EQ(Bytes(target), (std::vector<uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'})) << what;
         EXPECT_EQ(messages.shown.size(), 1u) << what;

@@ -10,6 +10,11 @@ namespace {
 using capture_tests::kSep;
 using capture_tests::Native;
 
+// A row's status up to the cause that a failed row gives after a colon.
+std::wstring StatusWord(const std::wstring& text) {
+    return text.substr(0, text.find(L'：'));
+}
+
 class CaptureRunTest : public capture_tests::CaptureSession {
   protected:
     void SetUp() override { form.Form_Load(); }
@@ -156,9 +161,9 @@ TEST_F(CaptureRunTest, RowsThatFailSaySoAndTheMessageCountsFilesWritten) {
     AddMovie(Movie(), L"5", L"5", L"0");                            // 4: fine
     form.cmdStart_Click();
 
-    EXPECT_EQ(lvwFiles.Text(1), L"失败");
-    EXPECT_EQ(lvwFiles.Text(2), L"失败");
-    EXPECT_EQ(lvwFiles.Text(3), L"失败");
+    EXPECT_EQ(StatusWord(lvwFiles.Text(1)), L"失败");
+    EXPECT_EQ(StatusWord(lvwFiles.Text(2)), L"失败");
+    EXPECT_EQ(StatusWord(lvwFiles.Text(3)), L"失败");
     EXPECT_EQ(lvwFiles.Text(4), L"成功");
     EXPECT_EQ(FilesIn(Output() + L"intro" + kSep), (std::vector<std::string>{"intro_第46帧.bmp"}));
     EXPECT_EQ(FilesIn(Output() + L"intro(2)" + kSep), (std::vector<std::string>{"intro_第5帧.bmp"}));
@@ -169,7 +174,9 @@ TEST_F(CaptureRunTest, AFrameThatCannotBeSavedIsNotCounted) {
     AddMovie(Movie(), L"1", L"3", L"0");
     picDispose.failSaves = true;
     form.cmdStart_Click();
-    EXPECT_EQ(lvwFiles.Text(1), L"失败");
+    // No message, as no picture was taken: the row's status gives the cause.
+    EXPECT_EQ(StatusWord(lvwFiles.Text(1)), L"失败");
+    EXPECT_NE(lvwFiles.Text(1).find(L"the disk is full"), std::wstring::npos);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -177,7 +184,7 @@ TEST_F(CaptureRunTest, AMovieNamedAsNoFolderCanBeGetsNoFolder) {
     std::filesystem::copy_file(dir.Path() / "intro.swf", dir.Path() / "con.swf");
     AddMovie(Folder() + kSep + L"con.swf", L"1", L"1", L"0");
     form.cmdStart_Click();
-    EXPECT_EQ(lvwFiles.Text(1), L"失败");
+    EXPECT_EQ(StatusWord(lvwFiles.Text(1)), L"失败");
     EXPECT_TRUE(FilesIn(Output()).empty());
 }
 
@@ -186,7 +193,7 @@ TEST_F(CaptureRunTest, AnOutputFolderThatCannotBeMadeFailsTheRow) {
     AddMovie(Movie(), L"1", L"1", L"0");
     txtDir.SetText(Folder() + kSep + L"blocked" + kSep + L"shots");
     form.cmdStart_Click();
-    EXPECT_EQ(lvwFiles.Text(1), L"失败");
+    EXPECT_EQ(StatusWord(lvwFiles.Text(1)), L"失败");
     EXPECT_EQ(testing_support::Contents(dir.Path() / "blocked"), "a file, not a folder");
 }
 

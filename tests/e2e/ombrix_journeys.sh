@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one builder journey under Wine through the real window, then checks the screensavers it
 # wrote byte for byte: the built player, the movie, the 47-byte trailer.
-#   ombrix_journeys.sh build | edit_and_delete | preview | high_dpi
+#   ombrix_journeys.sh build | edit_and_delete | preview | high_dpi | full_disk
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,6 +35,7 @@ expected_screensaver() {
 # The journey's script with its places filled in.
 prepare_script() {
   sed -e "s|@WORK@|$(escaped "$work")|g" -e "s|@OUT@|$(escaped "$work/out")|g" \
+    -e "s|@DISK@|$(escaped "$work/disk")|g" \
     -e "s|@SYSTEM@|C:\\\\windows\\\\system32\\\\|g" \
     -e "s|@OMBRIX@|$(escaped "$ombrix_exe")|g" "$here/journeys/ombrix_$journey.txt" \
     >"$work/$journey.txt"
@@ -122,6 +123,24 @@ case $journey in
     no_leftovers
     wine_env_keep_picture "$work/screen.bmp" ombrix_preview
     check_full_screen_picture "$work/screen.bmp"
+    ;;
+  full_disk)
+    # Room for the player twice and 200 KB more: the two small screensavers fit, the one with a
+    # movie of 600 KB between them does not.
+    player_kb=$((($(stat -c %s "$player") + 1023) / 1024))
+    wine_env_small_disk "$work/disk" "$((2 * player_kb + 200))k"
+    head -c 1000 /dev/urandom >"$work/small.swf"
+    head -c 600000 /dev/urandom >"$work/big.swf"
+    head -c 2000 /dev/urandom >"$work/tail.swf"
+    run_script
+    for name in small tail; do
+      cmp <(expected_screensaver "$work/$name.swf") "$work/disk/$name.scr" ||
+        fail "$name.scr is not player + $name.swf + trailer"
+    done
+    files=$(cd "$work/disk" && LC_ALL=C ls -A | tr '\n' ' ')
+    [ "$files" = "small.scr tail.scr " ] ||
+      fail "the full disk holds $files instead of small.scr tail.scr (nothing partial, no temporary)"
+    [ -f "$work/big.swf" ] || fail "the movie whose screensaver failed is gone"
     ;;
   *)
     fail "no journey named $journey"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one player journey under Wine with a screensaver made of the real pavrel.scr, a movie and
 # the trailer, then checks what it left.
-#   player_journeys.sh full_screen | preview | particles | sound
+#   player_journeys.sh full_screen | preview | particles | sound | full_disk | hostile
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
 # VARNEX_JOURNEY_MOVIES (the native journey_movies, for the script-driven movie), VARNEX_CLI
 # (the native varnex, for the sound the movie should make).
@@ -23,8 +23,8 @@ wine_env_start "$work_root/wineprefix-$wine_env_arch"
 settings_key='HKCU\Software\VB and VBA Program Settings\Varnex Flash\Startup'
 
 # player image + movie + the 47-byte trailer, the way the builder lays a screensaver out
-if [ "$journey" = particles ]; then
-  "${VARNEX_JOURNEY_MOVIES:?VARNEX_JOURNEY_MOVIES}" particles "$work/movie.swf"
+if [ "$journey" = particles ] || [ "$journey" = hostile ]; then
+  "${VARNEX_JOURNEY_MOVIES:?VARNEX_JOURNEY_MOVIES}" "$journey" "$work/movie.swf"
 elif [ "$journey" = sound ]; then
   python3 "$here/player_movie.py" "$work/movie.swf" --sound
 else
@@ -36,10 +36,12 @@ cat "$player_scr" "$work/movie.swf" "$work/trailer.bin" >"$work/waves.scr"
 cat "$work/movie.swf" "$work/trailer.bin" >"$work/expected.swf"
 
 # Starts the driver on a full-screen journey script (journeys/SCRIPT) in the background as
-# $driver and waits until it has taken the picture $work/screen.bmp.
+# $driver and waits until it has taken the picture $work/screen.bmp. The screensaver is
+# $screensaver, work/waves.scr unless set.
 start_full_screen() {
+  local screensaver=${screensaver:-$work/waves.scr}
   sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
-    -e "s|@SCREENSAVER@|$(wine_env_winpath "$work/waves.scr" | sed 's/\\/\\\\/g')|g" \
+    -e "s|@SCREENSAVER@|$(wine_env_winpath "$screensaver" | sed 's/\\/\\\\/g')|g" \
     "$here/journeys/$1" >"$work/$1"
   wine_env_run "$driver_exe" "$(wine_env_winpath "$work/$1")" >"$work/driver.log" 2>&1 &
   driver=$!
@@ -147,6 +149,52 @@ case $journey in
     wine_env_run reg delete "$drivers_key" /v Audio /f >/dev/null 2>&1 || true
     check_full_screen_picture "$work/screen.bmp"
     [ ! -s "$work/out.raw" ] || fail "sound reached an output Wine has no driver for"
+    ;;
+  hostile)
+    # Scripts that never end on their own: a recursion without end, a storm of objects and an
+    # endless loop, each on its own frame of a looping timeline that moves a square. The budget of
+    # a frame stops each, the square goes on moving, and Escape still ends the screensaver at once.
+    start_full_screen player_hostile.txt
+    check_full_screen_picture "$work/early.bmp"
+    check_full_screen_picture "$work/screen.bmp"
+    for picture in early screen; do
+      convert "$work/$picture.bmp" -fuzz 12% -fill white -opaque '#FF8A00' -fill black +opaque white \
+        "$work/$picture.square.png"
+    done
+    moved=$(compare -metric AE "$work/early.square.png" "$work/screen.square.png" null: 2>&1 || true)
+    echo "the square's pixels differ in $moved places between the two pictures"
+    [ "${moved%%.*}" -gt 200 ] 2>/dev/null || fail "the square did not move: the movie stopped"
+    pressed=$(date +%s%N)
+    xdotool key Escape
+    wait "$driver" || fail "the player did not end on Escape: $(cat "$work/driver.log")"
+    took=$((($(date +%s%N) - pressed) / 1000000))
+    echo "the screensaver ended ${took} ms after Escape"
+    [ "$took" -le 1000 ] || fail "the screensaver took $took ms to end on Escape"
+    wine_env_keep_picture "$work/screen.bmp" player_hostile
+    ;;
+  full_disk)
+    # The screensaver on a disk that it fills: its movie cannot be copied beside it, so the player
+    # copies it into the user's temporary folder and plays it from there. The full disk gets
+    # nothing partial, and the copy goes when the screensaver ends.
+    wine_env_small_disk "$work/disk" 4m
+    cp "$work/waves.scr" "$work/disk/waves.scr"
+    head -c 8m /dev/zero >"$work/disk/filler" 2>/dev/null || true
+    temp_root=$WINEPREFIX/drive_c/users
+    find "$temp_root" -name waves.swf -delete 2>/dev/null || true
+    screensaver=$work/disk/waves.scr start_full_screen player_full_disk.txt
+    files=$(cd "$work/disk" && LC_ALL=C ls -A | tr '\n' ' ')
+    [ "$files" = "filler waves.scr " ] ||
+      fail "the full disk holds $files while the player plays (no movie, nothing partial)"
+    copy=$(find "$temp_root" -name waves.swf | head -n 1)
+    [ -n "$copy" ] || fail "no movie in the temporary folder while the player plays"
+    cmp "$work/expected.swf" "$copy" || fail "the temporary movie is not movie + trailer"
+    xdotool key Escape
+    wait "$driver" || fail "the player did not end on Escape: $(cat "$work/driver.log")"
+    [ ! -e "$copy" ] || fail "the temporary movie $copy is still there after the end"
+    files=$(cd "$work/disk" && LC_ALL=C ls -A | tr '\n' ' ')
+    [ "$files" = "filler waves.scr " ] || fail "the full disk holds $files after the end"
+    wine_env_keep_picture "$work/screen.bmp" player_full_disk
+    check_full_screen_picture "$work/screen.bmp"
     ;;
   *)
     fail "no journey named $journey"

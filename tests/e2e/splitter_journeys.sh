@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one splitter journey under Wine through the real window, then checks the files it left.
-#   splitter_journeys.sh split_and_join | refusals | high_dpi
+#   splitter_journeys.sh split_and_join | refusals | high_dpi | full_disk
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +22,7 @@ le_int() { od -An -t "u$3" -j "$2" -N "$3" "$1" | tr -d ' '; }
 run_script() {
   local script=$work/$journey.txt
   sed -e "s|@WORK@|$(wine_env_winpath "$work" | sed 's/\\/\\\\/g')|g" \
+    -e "s|@DISK@|$(wine_env_winpath "$work/disk" | sed 's/\\/\\\\/g')|g" \
     -e "s|@SPLITTER@|$(wine_env_winpath "$splitter_exe" | sed 's/\\/\\\\/g')|g" \
     "$here/journeys/splitter_$journey.txt" >"$script"
   wine_env_run "$driver_exe" "$(wine_env_winpath "$script")" || fail "the journey script stopped"
@@ -72,6 +73,22 @@ case $journey in
     files=$(cd "$work" && LC_ALL=C ls | tr '\n' ' ')
     expected="refusals.txt small.bin small.bin.000 small.bin.002 small.bin.tpl target.bin target.expected "
     [ "$files" = "$expected" ] || fail "the folder holds $files instead of $expected"
+    ;;
+  full_disk)
+    # A disk of 192 KB that holds a source of 120,000 bytes: its pieces and the joined file of
+    # 300,000 bytes do not fit.
+    wine_env_small_disk "$work/disk" 192k
+    head -c 120000 /dev/urandom >"$work/disk/source.bin"
+    cp "$work/disk/source.bin" "$work/source.expected"
+    printf 'earlier contents\n' >"$work/disk/joined.bin"
+    head -c 300000 /dev/urandom >"$work/big.bin"
+    run_script
+    cmp "$work/source.expected" "$work/disk/source.bin" || fail "the split changed its source"
+    [ "$(cat "$work/disk/joined.bin")" = "earlier contents" ] ||
+      fail "the failed join changed the file it would replace"
+    files=$(cd "$work/disk" && LC_ALL=C ls -A | tr '\n' ' ')
+    [ "$files" = "joined.bin source.bin " ] ||
+      fail "the full disk holds $files instead of joined.bin source.bin (no piece, no temporary)"
     ;;
   *)
     fail "no journey named $journey"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a capture program journey under Wine through its real windows, then checks the pictures it
 # saved: valid bitmaps of the preview's movie area, each the engine's render of its frame.
-#   tovrin_journeys.sh capture | high_dpi
+#   tovrin_journeys.sh capture | high_dpi | full_disk
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
 # VARNEX_CLI (the native varnex, for the reference renders).
 set -euo pipefail
@@ -47,11 +47,13 @@ check_picture() {
 }
 
 # Writes the journey's script with its places filled in and runs it with "OutputDir" set to
-# work/out, as the installer sets it; the setting is gone again afterwards.
+# $output (work/out unless set), as the installer sets it; the setting is gone again afterwards.
 run_journey() {
+  local output=${output:-$work/out}
   wine_env_run reg add "$settings_key" /v OutputDir /t REG_SZ \
-    /d "$(wine_env_winpath "$work/out")\\" /f >/dev/null 2>&1
+    /d "$(wine_env_winpath "$output")\\" /f >/dev/null 2>&1
   sed -e "s|@WORK@|$(escaped "$work")|g" -e "s|@OUT@|$(escaped "$work/out")|g" \
+    -e "s|@DISK@|$(escaped "$work/disk")|g" \
     -e "s|@TOVRIN@|$(escaped "$tovrin_exe")|g" "$here/journeys/tovrin_$journey.txt" \
     >"$work/$journey.txt"
   local status=0
@@ -112,6 +114,22 @@ case $journey in
     esac
     wine_env_keep_picture "$work/tovrin.bmp" tovrin-144dpi
     wine_env_keep_picture "$work/preview.bmp" tovrin_preview-144dpi
+    ;;
+  full_disk)
+    # Pictures of the preview's movie area, 271 x 197 at 24 bits, take 157 KB each: a disk of
+    # 400 KB holds two of the four.
+    python3 "$here/player_movie.py" "$work/intro.swf"
+    wine_env_small_disk "$work/disk" 400k
+    wine_env_start "$work_root/wineprefix-$wine_env_arch"
+    output=$work/disk run_journey
+    folder=$work/disk/Tovrin/intro
+    names=$(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' ')
+    [ "$names" = "intro_第1帧.bmp intro_第2帧.bmp " ] ||
+      fail "$folder holds $names instead of the first two pictures (nothing partial, no temporary)"
+    for frame in 1 2; do
+      check_picture "$folder/intro_第${frame}帧.bmp" "$frame" 271x197
+    done
+    [ "$(cd "$work/disk/Tovrin" && ls -A)" = intro ] || fail "the run made more than one folder"
     ;;
   *)
     fail "no journey named $journey"

@@ -19,11 +19,16 @@
 #                         skip (exit 77) where Windows programs cannot run, set build_dir to the
 #                         Windows build to drive and make work a fresh folder for the journey
 #   wine_env_require F... fail unless every file F exists
+#   wine_env_small_disk DIR SIZE
+#                         mount a file system of SIZE (tmpfs sizes: 256k, 1m) at folder DIR, so
+#                         that a program writing there finds the disk full; skip (exit 77)
+#                         where mounting is refused; unmounted when the journey ends
 #   wine_env_keep_picture P NAME
 #                         keep picture P as screenshots/NAME.png beside the journeys' folders
 #   fail MESSAGE          end the journey as failed
 
 wine_env_xvfb_pid=""
+wine_env_disks=()
 wine_env_arch=win32
 wine_env_loader=wine
 wine_env_server=wineserver
@@ -180,6 +185,12 @@ wine_env_stop() {
   if [ -n "${WINEPREFIX:-}" ]; then
     "$wine_env_server" -k >/dev/null 2>&1 || true
   fi
+  local disk
+  for disk in "${wine_env_disks[@]}"; do
+    # Lazily: a Wine process that has not quite ended may still hold a file there.
+    umount -l "$disk" 2>/dev/null || true
+  done
+  wine_env_disks=()
   if [ -n "$wine_env_xvfb_pid" ]; then
     kill "$wine_env_xvfb_pid" 2>/dev/null || true
     wait "$wine_env_xvfb_pid" 2>/dev/null || true
@@ -206,6 +217,17 @@ wine_env_require() {
       exit 1
     fi
   done
+}
+
+wine_env_small_disk() {
+  local dir=$1 size=$2 why
+  mkdir -p "$dir"
+  if ! why=$(mount -t tmpfs -o "size=$size" tmpfs "$dir" 2>&1); then
+    echo "SKIPPED: cannot mount a small file system at $dir to fill: ${why:-mount refused}"
+    exit 77
+  fi
+  wine_env_disks+=("$dir")
+  trap wine_env_stop EXIT
 }
 
 wine_env_keep_picture() {

@@ -230,8 +230,8 @@ TEST(WritersUnderFaults, ACaptureRowGoesOnPastAPictureTheDiskRefused) {
               (std::set<std::string>{"intro", "intro/intro_第0帧.bmp", "intro/intro_第2帧.bmp"}));
 }
 
-// The build run marks the row it could not build, goes on with the next, and its closing message
-// gives the cause.
+// The build run marks the row it could not build with the cause, goes on with the next, and
+// closes with its designed message.
 TEST(WritersUnderFaults, TheBuildRunGoesOnPastARowTheDiskRefusedAndSaysWhy) {
     TempDir dir;
     faults_tests::StoreWriterInputs(dir);
@@ -261,7 +261,9 @@ TEST(WritersUnderFaults, TheBuildRunGoesOnPastARowTheDiskRefusedAndSaysWhy) {
                        cmdBrowseOutput, cmdBrowseInput, pump, messages, program});
 
     EXPECT_EQ(list.Text(1), L"成功");
-    EXPECT_EQ(list.Text(2), L"失败");
+    // The run has no message for it: the row's status gives the file and the cause.
+    EXPECT_EQ(list.Text(2),
+              L"失败：cannot write " + dir.File(L"b.scr") + L": " + ErrorText(ENOSPC));
     EXPECT_EQ(list.Text(3), L"成功");
     EXPECT_TRUE(fs::exists(dir.Path() / "a.scr"));
     EXPECT_FALSE(fs::exists(dir.Path() / "b.scr"));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+
 #include "tests/movie/script_test_movie.h"
 
 namespace {
@@ -38,6 +41,17 @@ TEST(ScriptSafety, EndlessLoopsAndRecursionStopAndTheMovieGoesOn) {
     growth.Label("top").Push({std::string("s"), std::string("s")}).Op(op::kGetVariable)
         .Push({std::string("s")}).Op(op::kGetVariable).Op(op::kAdd2).Op(op::kSetVariable).Jump("top");
     EXPECT_EQ(ThenFrameTwo(growth).lines, std::vector<std::string>{"frame 2"});
+}
+
+// A host that keeps a window answering bounds a frame's scripts by time: with no bound on the
+// count of actions, the time alone stops an endless loop, and the next frame runs.
+TEST(ScriptSafety, AFrameBoundByTimeStopsAnEndlessLoop) {
+    movie::script::ScriptLimits limits;
+    limits.maxActionsPerFrame = UINT64_MAX;
+    limits.maxTimePerFrame = std::chrono::milliseconds(20);
+    ActionWriter loop;
+    loop.Label("top").Jump("top");
+    EXPECT_EQ(ThenFrameTwo(loop, limits).lines, std::vector<std::string>{"frame 2"});
 }
 
 TEST(ScriptSafety, BrokenBytecodeReadsAsNothing) {

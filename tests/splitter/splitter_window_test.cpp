@@ -272,7 +272,9 @@ TEST_F(SplitterWindow, AnIndexEndingInTplWithoutADotIsAccepted) {
     EXPECT_EQ(ReadFile(target), bytes);
 }
 
-TEST_F(SplitterWindow, AFailedJoinShowsUnknownErrorAndLeavesTheTargetAlone) {
+// A failed join has no box of its own in the window's design: its cause is shown, naming the
+// piece that is missing.
+TEST_F(SplitterWindow, AFailedJoinShowsItsCauseAndLeavesTheTargetAlone) {
     const fs::path source = SplitNew(L"m.bin", Pattern(3'000), L"1000");
     fs::remove(source.string() + ".001");
     const fs::path target = temp.Path() / "keep.bin";
@@ -283,7 +285,11 @@ TEST_F(SplitterWindow, AFailedJoinShowsUnknownErrorAndLeavesTheTargetAlone) {
     window.txtOutputFile.SetText(target.wstring());
     window.cmdUnsplit_Click();
 
-    EXPECT_EQ(Boxes(), (std::vector{kSplitted, kUnknownError}));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0], kSplitted);
+    EXPECT_EQ(Boxes()[1].title, L"Error!");
+    EXPECT_EQ(Boxes()[1].icon, MessageIcon::Stop);
+    EXPECT_NE(Boxes()[1].text.find(source.wstring() + L".001"), std::wstring::npos);
     EXPECT_EQ(ReadFile(target), earlier);
 }
 

@@ -9,6 +9,10 @@
 //                                        and any key 120 pixels down
 //   journey_movies input_after OUT.swf   the same movie with its square where one press and one
 //                                        key have put it
+//   journey_movies hostile OUT.swf       an orange square the timeline moves across the stage in
+//                                        24 frames, looping, while the scripts of three of its
+//                                        frames never end on their own: a recursion without end,
+//                                        a storm of objects kept alive, and an endless loop
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -284,11 +288,74 @@ std::vector<uint8_t> InputMovie(bool after) {
     return w.Finish(Header(400, 300, 6));
 }
 
+// Frame 1: function deep(n) { return deep(n + 1); }  deep(0);
+std::vector<uint8_t> RecursionScript() {
+    ActionWriter deep;
+    deep.Push({"n"}).Op(action::kGetVariable).Op(action::kIncrement);
+    deep.Push({1.0, "deep"}).Op(action::kCallFunction).Op(action::kReturn);
+    ActionWriter code;
+    code.DefineFunction("deep", {"n"}, deep);
+    code.Push({0.0, 1.0, "deep"}).Op(action::kCallFunction).Op(action::kPop);
+    return code.Finish();
+}
+
+// Frame 9: kept = []; while (true) kept.push({ n: kept.length });
+std::vector<uint8_t> StormScript() {
+    ActionWriter code;
+    code.Push({"kept", 0.0}).Op(action::kInitArray).Op(action::kSetVariable);
+    code.Label("again");
+    code.Push({"n"})
+        .Push({"kept"})
+        .Op(action::kGetVariable)
+        .Push({"length"})
+        .Op(action::kGetMember);
+    code.Push({1.0}).Op(action::kInitObject);
+    code.Push({1.0, "kept"}).Op(action::kGetVariable).Push({"push"}).Op(action::kCallMethod);
+    code.Op(action::kPop).Jump("again");
+    return code.Finish();
+}
+
+// Frame 17: while (true) {}
+std::vector<uint8_t> EndlessScript() {
+    ActionWriter code;
+    code.Label("again").Jump("again");
+    return code.Finish();
+}
+
+std::vector<uint8_t> HostileMovie() {
+    constexpr uint16_t kSquareId = 1;
+    constexpr int kFrames = 24;
+    movie::SwfWriter w;
+    w.SetBackgroundColor({16, 32, 96, 255});
+    movie::ShapeBuilder square;
+    square.Fill1(square.AddFill(movie::SolidFill({255, 138, 0, 255})));
+    square.Rectangle(0, 0, 40 * kTwips, 40 * kTwips);
+    w.DefineShape(kSquareId, square, 1);
+    const std::vector<uint8_t> scripts[] = {RecursionScript(), StormScript(), EndlessScript()};
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const movie::Matrix at{1, 0, 0, 1, (20.0 + frame * 14) * kTwips, 130.0 * kTwips};
+        if (frame == 0) {
+            w.PlaceObject2(movie::Place(1, kSquareId, at));
+        } else {
+            movie::PlaceObject move;
+            move.depth = 1;
+            move.move = true;
+            move.matrix = at;
+            w.PlaceObject2(move);
+        }
+        if (frame % 8 == 0) w.DoAction(scripts[frame / 8]);
+        w.ShowFrame();
+    }
+    return w.Finish(Header(400, 300, 6));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: journey_movies bitmap_text|particles|input|input_after OUT.swf\n");
+        std::fprintf(
+            stderr,
+            "usage: journey_movies bitmap_text|particles|input|input_after|hostile OUT.swf\n");
         return 2;
     }
     const std::string which = argv[1];
@@ -299,6 +366,8 @@ int main(int argc, char** argv) {
         bytes = ParticlesMovie();
     } else if (which == "input" || which == "input_after") {
         bytes = InputMovie(which == "input_after");
+    } else if (which == "hostile") {
+        bytes = HostileMovie();
     } else {
         std::fprintf(stderr, "journey_movies: no movie named %s\n", argv[1]);
         return 2;
