@@ -2,7 +2,7 @@
 # Shows one movie frame in the real Win32 Flash control under Wine, takes a picture of the
 # control, and compares it with the headless render of the same frame at the same size and quality:
 # the same engine drew both, so they differ only where the window's way to the screen goes wrong.
-#   flash_view_journeys.sh square | corpus | bitmap_text | particles | input
+#   flash_view_journeys.sh square | corpus | bitmap_text | particles | input | sound
 # Environment: VARNEX_WIN32_DIR (the Windows build), VARNEX_E2E_WORK (a folder of the build tree),
 # VARNEX_CLI (the native varnex), VARNEX_SHARED_DIR (the corpus, for the corpus journey),
 # VARNEX_JOURNEY_MOVIES (the native journey_movies, for the bitmap and script journeys).
@@ -51,6 +51,13 @@ case $journey in
     "$VARNEX_JOURNEY_MOVIES" input_after "$work/after.swf"
     size=400x300 frame=0 quality=high script=flash_view_play.txt pause=8000
     ;;
+  sound)
+    # The square movie with two tones: what the control plays reaches the system's output
+    # (Wine's ALSA driver writing into a file, set up below), and is the sound the same movie
+    # makes headless.
+    python3 "$here/player_movie.py" "$work/movie.swf" --sound
+    size=333x251 frame=9 quality=high script=flash_view_play.txt pause=5000
+    ;;
   corpus)
     corpus=${VARNEX_SHARED_DIR:-}/corpus
     movie=$corpus/visual__simple_shapes__winding_rule/test.swf
@@ -82,7 +89,20 @@ sed -e "s|@VIEW@|$(winpath_escaped "$view_exe")|" \
   -e "s|@SIZE@|$size|" -e "s|@FRAME@|$frame|" -e "s|@QUALITY@|$quality|" -e "s|@PAUSE@|$pause|" \
   -e "s|@PICTURE@|$(winpath_escaped "$work/control.bmp")|" \
   "$here/journeys/$script" >"$work/flash_view.txt"
-wine_env_run "$driver_exe" "$(wine_env_winpath "$work/flash_view.txt")" >"$work/driver.log" 2>&1 &
+drivers_key='HKCU\Software\Wine\Drivers'
+if [ "$journey" = sound ]; then
+  mkdir -p "$work/home"
+  printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' \
+    "$work/out.raw" >"$work/home/.asoundrc"
+  rm -f "$work/out.raw"
+  wine_env_run reg add "$drivers_key" /v Audio /t REG_SZ /d alsa /f >/dev/null 2>&1
+  "$varnex" audio "$work/movie.swf" --seconds 2 --out "$work/expected.wav" ||
+    fail "varnex audio failed"
+  HOME=$work/home wine_env_run "$driver_exe" "$(wine_env_winpath "$work/flash_view.txt")" \
+    >"$work/driver.log" 2>&1 &
+else
+  wine_env_run "$driver_exe" "$(wine_env_winpath "$work/flash_view.txt")" >"$work/driver.log" 2>&1 &
+fi
 driver=$!
 if [ "$journey" = input ]; then
   # While the driver waits, the user clicks the square (at 150, 100 of the window) and presses
@@ -100,6 +120,14 @@ if [ "$journey" = input ]; then
   xdotool key Down
 fi
 wait "$driver" || fail "the journey did not go through: $(cat "$work/driver.log")"
+if [ "$journey" = sound ]; then
+  wine_env_run reg delete "$drivers_key" /v Audio /f >/dev/null 2>&1 || true
+  [ -s "$work/out.raw" ] || fail "nothing the control played reached the sound output"
+  python3 "$here/compare_sound.py" "$work/expected.wav" "$work/out.raw" --tones 440,660 ||
+    fail "the sound that reached the output is not the movie's"
+  echo "PASSED: flash_view sound"
+  exit 0
+fi
 
 mkdir -p "$work_root/screenshots"
 convert "$work/control.bmp" "$work_root/screenshots/flash_view_$journey.png"
