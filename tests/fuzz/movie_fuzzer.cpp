@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes through everything a user's file reaches: the parser, the timeline
-// (including jumps) and the renderer at both qualities.
+// (including jumps), the renderer at both qualities and the sound a frame plays.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "movie/format/action_writer.h"
 #include "movie/image.h"
@@ -64,7 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.Load(parsed.movie);
     movie::Image image(64, 48);
     player.Render(image, {movie::Quality::High});
-    for (int i = 0; i < 4; ++i) player.Tick();
+    // A frame's worth of sound at 44.1 kHz after each step: stream blocks are decoded and
+    // every playing sound mixed as they would be heard.
+    std::vector<int16_t> sound(2 * 44100 / 12);
+    for (int i = 0; i < 4; ++i) {
+        player.Tick();
+        player.MixSound(sound);
+    }
     player.Render(image, {movie::Quality::Low});
     if (player.TotalFrames() > 0) {
         player.GotoFrame(player.TotalFrames() - 1);
