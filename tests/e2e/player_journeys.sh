@@ -121,7 +121,7 @@ case $journey in
     wine_env_run reg add "$drivers_key" /v Audio /t REG_SZ /d alsa /f >/dev/null 2>&1
     "$varnex" audio "$work/movie.swf" --seconds 2 --out "$work/expected.wav" ||
       fail "varnex audio failed"
-    HOME=$work/home start_full_screen player_full_screen.txt
+    HOME=$work/home start_full_screen player_sound.txt
     # The second sound starts when the frames get to it, which a busy machine delays: the
     # capture is compared until it holds both, for half a minute at most.
     matched=no
@@ -143,7 +143,7 @@ case $journey in
     # No sound device at all: the movie plays silent and nothing is shown.
     rm -f "$work/out.raw" "$work/screen.bmp"
     wine_env_run reg add "$drivers_key" /v Audio /t REG_SZ /d "" /f >/dev/null 2>&1
-    HOME=$work/home start_full_screen player_full_screen.txt
+    HOME=$work/home start_full_screen player_sound.txt
     xdotool key Escape
     wait "$driver" || fail "without a sound device the player did not end on Escape: $(cat "$work/driver.log")"
     wine_env_run reg delete "$drivers_key" /v Audio /f >/dev/null 2>&1 || true
