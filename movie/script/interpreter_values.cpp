@@ -75,7 +75,8 @@ void Interpreter::ValueAction(uint8_t code) {
             break;
     }
     const double a = Number(av), b = Number(bv);
-    const int32_t x = ToInt32(a), y = ToInt32(b);
+    // Only the bit actions need the operands as 32-bit integers.
+    auto bits = [&](auto op) { Push(Value::Number(op(ToInt32(a), ToInt32(b)))); };
     switch (code) {
         case kAdd:
             Push(Value::Number(a + b));
@@ -99,22 +100,24 @@ void Interpreter::ValueAction(uint8_t code) {
             PushBool(a < b);
             break;
         case kBitAnd:
-            Push(Value::Number(x & y));
+            bits([](int32_t x, int32_t y) { return x & y; });
             break;
         case kBitOr:
-            Push(Value::Number(x | y));
+            bits([](int32_t x, int32_t y) { return x | y; });
             break;
         case kBitXor:
-            Push(Value::Number(x ^ y));
+            bits([](int32_t x, int32_t y) { return x ^ y; });
             break;
         case kBitLShift:
-            Push(Value::Number(static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31))));
+            bits([](int32_t x, int32_t y) {
+                return static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31));
+            });
             break;
         case kBitRShift:
-            Push(Value::Number(x >> (y & 31)));
+            bits([](int32_t x, int32_t y) { return x >> (y & 31); });
             break;
         case kBitURShift: {
-            const uint32_t u = static_cast<uint32_t>(x) >> (y & 31);
+            const uint32_t u = static_cast<uint32_t>(ToInt32(a)) >> (ToInt32(b) & 31);
             // Players before version 9 hand the result back as a signed integer.
             Push(Value::Number(act_.version >= 9 ? static_cast<double>(u)
                                                  : static_cast<int32_t>(u)));
